@@ -1,0 +1,98 @@
+/*
+ * PELLUX: file-format identification from the first bytes of an input.
+ *
+ * A host names a file by path (optionally read through its own I/O
+ * procedures) or hands over a block of bytes, with a hint (the format code
+ * it expects, 0 for none). The library answers a format code and writes a
+ * version index through outVersion.
+ *
+ * The library keeps process-wide state and serves one call at a time: a
+ * host that calls from several threads serialises its calls.
+ */
+#ifndef PELLUX_PELLUX_H
+#define PELLUX_PELLUX_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define PELLUX_CALL __stdcall
+#elif defined(_WIN32)
+#define PELLUX_CALL
+#else
+#define PELLUX_CALL
+#endif
+
+#if defined(PELLUX_BUILDING_LIBRARY)
+#if defined(_WIN32)
+#define PELLUX_EXPORT __declspec(dllexport)
+#else
+#define PELLUX_EXPORT __attribute__((visibility("default")))
+#endif
+#else
+#if defined(_WIN32)
+#define PELLUX_EXPORT __declspec(dllimport)
+#else
+#define PELLUX_EXPORT
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Results of PelluxFile, pellux and PelluxBlock. A positive value is the
+ * format code recognised. */
+enum {
+    PELLUX_NOT_RECOGNISED = 0,
+    PELLUX_ERR_OPEN = -1,     /* the input cannot be opened (also: path too long) */
+    PELLUX_ERR_READ = -2,     /* the first read delivered nothing */
+    PELLUX_ERR_MEMORY = -3    /* the header buffer cannot be allocated */
+};
+
+/* Longest path the library accepts, terminator included. A longer path is
+ * refused with PELLUX_ERR_OPEN before anything is opened. */
+#define PELLUX_MAX_PATH 300
+
+/* Longest memory block PelluxBlock examines. A longer block is truncated:
+ * only its first PELLUX_MAX_BLOCK bytes are seen. A negative length is
+ * treated as an empty block. */
+#define PELLUX_MAX_BLOCK 65535
+
+/* The host's I/O procedures, lent for one call. Every slot is
+ * pointer-sized and uses the PELLUX_CALL convention. Handles are 32-bit
+ * values; exactly -1 from open means failure (0 is a valid handle). */
+typedef int32_t(PELLUX_CALL *PelluxOpenProc)(char *path, int32_t unused1, int32_t unused2);
+typedef int32_t(PELLUX_CALL *PelluxReadProc)(int32_t handle, void *buffer, int32_t count);
+typedef int32_t(PELLUX_CALL *PelluxCloseProc)(int32_t handle);
+/* origin: 0 from the start, 1 from the current position, 2 from the end.
+ * Returns the new position from the start, or -1 on failure. */
+typedef int32_t(PELLUX_CALL *PelluxSeekProc)(int32_t handle, int32_t offset, int32_t origin);
+
+typedef struct FileIoProcs {
+    PelluxOpenProc open;   /* slot 0, may be null: the call answers -1 */
+    PelluxReadProc read;   /* slot 1, may be null: the call answers -2 */
+    void *reserved;        /* slot 2, never called */
+    PelluxCloseProc close; /* slot 3, may be null: the input is not closed */
+    PelluxSeekProc seek;   /* slot 4, a null slot makes every seek fail */
+} FileIoProcs;
+
+/* Identify the file at path; same as PelluxFile(path, hint, outVersion, 0). */
+PELLUX_EXPORT int32_t PELLUX_CALL pellux(const char *path, int32_t hint, uint32_t *outVersion);
+
+/* Legacy module exit procedure: always 1. */
+PELLUX_EXPORT int32_t PELLUX_CALL WEP(int32_t unused);
+
+/* Identify the file at path, through procs when it is not null. */
+PELLUX_EXPORT int32_t PELLUX_CALL PelluxFile(const char *path, int32_t hint, uint32_t *outVersion,
+                                             const FileIoProcs *procs);
+
+/* Identify a block of bytes in memory. No compound-document walk is made
+ * for a block. */
+PELLUX_EXPORT int32_t PELLUX_CALL PelluxBlock(const void *bytes, int32_t length, int32_t hint,
+                                              uint32_t *outVersion);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

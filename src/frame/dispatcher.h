@@ -1,0 +1,12 @@
+// The dispatcher: the hinted recogniser first, then the probe order.
+#pragma once
+
+#include <cstdint>
+
+namespace plx {
+
+// Runs the recogniser chosen by hint with hinted set, then, when it gave 0,
+// every recogniser of the probe order until one answers a non-zero code.
+std::int32_t RunRecognisers(std::int32_t hint);
+
+}  // namespace plx

@@ -1,0 +1,142 @@
+// The exported entry points: the whole life of one identification call.
+#include <cstring>
+
+#include "frame/context.h"
+#include "frame/dispatcher.h"
+#include "frame/header_guard.h"
+#include "frame/input.h"
+#include "pellux/pellux.h"
+#include "platform/platform.h"
+
+namespace plx {
+namespace {
+
+// Copies the caller's path into inputSource.path; false when the path and
+// its terminator do not fit (nothing past the copy is written).
+bool CopyPath(const char* path) {
+    const void* end = std::memchr(path, '\0', kPathCapacity);
+    if (end == nullptr) return false;
+    const std::size_t length = static_cast<const char*>(end) - path;
+    std::memcpy(inputSource.path, path, length + 1);
+    return true;
+}
+
+std::uint8_t* AllocateHeader(std::size_t capacity) {
+    return static_cast<std::uint8_t*>(LocalAlloc(0, capacity));
+}
+
+void ReleaseHeader(std::size_t capacity) {
+    UnpoisonHeader(recognitionContext.header, capacity);
+    LocalFree(recognitionContext.header);
+    recognitionContext.header = nullptr;
+}
+
+// A block of up to 4096 bytes gets 4098 bytes, a longer one its length
+// plus 2 (the length's low 16 bits; blocks are at most 65535 bytes here).
+std::size_t BlockCapacity(std::int32_t length) {
+    const std::int32_t base = length <= kHeaderCapacity ? kHeaderCapacity : length;
+    return static_cast<std::size_t>((static_cast<std::uint32_t>(base) & 0xFFFFu) + 2u);
+}
+
+std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* outVersion,
+                          const FileIoProcs* procs) {
+    recognitionContext.version = 0;
+    recognitionContext.hinted = 0;
+    if (!CopyPath(path)) return PELLUX_ERR_OPEN;
+
+    constexpr std::size_t capacity = kHeaderCapacity;
+    recognitionContext.header = AllocateHeader(capacity);
+    if (recognitionContext.header == nullptr) return PELLUX_ERR_MEMORY;
+
+    std::int32_t code = 0;
+    if (procs != nullptr) {
+        const std::int32_t handle = procs->open != nullptr ? procs->open(inputSource.path, 1, 1) : -1;
+        if (handle == -1) {
+            ReleaseHeader(capacity);
+            return PELLUX_ERR_OPEN;
+        }
+        recognitionContext.headerLen =
+            procs->read != nullptr ? procs->read(handle, recognitionContext.header, kHeaderCapacity) : -1;
+        if (recognitionContext.headerLen <= 0) {
+            if (procs->close != nullptr) procs->close(handle);
+            ReleaseHeader(capacity);
+            return PELLUX_ERR_READ;
+        }
+        // A read procedure that claims more than it was asked for delivered
+        // at most the buffer.
+        if (recognitionContext.headerLen > kHeaderCapacity) recognitionContext.headerLen = kHeaderCapacity;
+        inputSource.callerHandle = handle;
+        inputSource.procs = procs;
+    } else {
+        inputSource.procs = nullptr;
+        inputSource.fileHandle = _lopen(inputSource.path, 0x40);
+        if (inputSource.fileHandle == kHfileError) {
+            ReleaseHeader(capacity);
+            return PELLUX_ERR_OPEN;
+        }
+        recognitionContext.headerLen =
+            static_cast<std::int32_t>(_lread(inputSource.fileHandle, recognitionContext.header, kHeaderCapacity));
+        if (recognitionContext.headerLen <= 0) {
+            _lclose(inputSource.fileHandle);
+            ReleaseHeader(capacity);
+            return PELLUX_ERR_READ;
+        }
+    }
+    PoisonHeaderTail(recognitionContext.header, recognitionContext.headerLen, capacity);
+
+    if (code == 0) code = RunRecognisers(hint);
+    *outVersion = code != 0 ? recognitionContext.version : 0;
+
+    if (procs != nullptr) {
+        if (procs->close != nullptr) procs->close(inputSource.callerHandle);
+    } else {
+        _lclose(inputSource.fileHandle);
+    }
+    ReleaseHeader(capacity);
+    return code;
+}
+
+std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t hint,
+                           std::uint32_t* outVersion) {
+    recognitionContext.hinted = 0;
+    recognitionContext.version = 0;
+    std::int32_t code = 0;
+
+    if (length < 0) length = 0;
+    if (length > PELLUX_MAX_BLOCK) length = PELLUX_MAX_BLOCK;
+    const std::size_t capacity = BlockCapacity(length);
+    recognitionContext.header = AllocateHeader(capacity);
+    if (recognitionContext.header == nullptr) return PELLUX_ERR_MEMORY;
+    if (length > 0) std::memcpy(recognitionContext.header, bytes, static_cast<std::size_t>(length));
+    recognitionContext.headerLen = length;
+    PoisonHeaderTail(recognitionContext.header, length, capacity);
+
+    code = RunRecognisers(hint);
+    *outVersion = code != 0 ? recognitionContext.version : 0;
+
+    ReleaseHeader(capacity);
+    return code;
+}
+
+}  // namespace
+}  // namespace plx
+
+extern "C" {
+
+PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxFile(const char* path, std::int32_t hint, std::uint32_t* outVersion,
+                                                  const FileIoProcs* procs) {
+    return plx::IdentifyFile(path, hint, outVersion, procs);
+}
+
+PELLUX_EXPORT std::int32_t PELLUX_CALL pellux(const char* path, std::int32_t hint, std::uint32_t* outVersion) {
+    return plx::IdentifyFile(path, hint, outVersion, nullptr);
+}
+
+PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxBlock(const void* bytes, std::int32_t length, std::int32_t hint,
+                                                   std::uint32_t* outVersion) {
+    return plx::IdentifyBlock(bytes, length, hint, outVersion);
+}
+
+PELLUX_EXPORT std::int32_t PELLUX_CALL WEP(std::int32_t /*unused*/) { return 1; }
+
+}  // extern "C"

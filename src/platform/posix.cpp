@@ -1,0 +1,67 @@
+// POSIX stand-ins for the Windows file, memory and module services.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace plx {
+
+ModuleHandle moduleHandle = nullptr;
+
+namespace {
+// In place of the entry procedure that receives the module handle on
+// process attach: any address inside this module identifies it (dladdr).
+__attribute__((constructor)) void SaveModuleHandle() {
+    moduleHandle = reinterpret_cast<ModuleHandle>(&SaveModuleHandle);
+}
+}  // namespace
+
+HFILE _lopen(const char* path, std::int32_t /*mode: always read-only, deny none*/) {
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return kHfileError;
+    return fd;
+}
+
+std::uint32_t _lread(HFILE file, void* buffer, std::uint32_t count) {
+    if (count > INT32_MAX) count = INT32_MAX;
+    ssize_t got;
+    do {
+        got = ::read(file, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(got);
+}
+
+std::int32_t _llseek(HFILE file, std::int32_t offset, std::int32_t origin) {
+    int whence;
+    switch (origin) {
+        case 0: whence = SEEK_SET; break;
+        case 1: whence = SEEK_CUR; break;
+        case 2: whence = SEEK_END; break;
+        default: return -1;
+    }
+    const off_t at = ::lseek(file, offset, whence);
+    if (at < 0 || at > INT32_MAX) return -1;
+    return static_cast<std::int32_t>(at);
+}
+
+HFILE _lclose(HFILE file) {
+    return ::close(file) == 0 ? 0 : kHfileError;
+}
+
+HLOCAL LocalAlloc(std::uint32_t /*flags: fixed memory*/, std::size_t bytes) {
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+HLOCAL LocalFree(HLOCAL memory) {
+    std::free(memory);
+    return nullptr;
+}
+
+}  // namespace plx

@@ -1,0 +1,181 @@
+// Plain text (ASCII family, EBCDIC, PostScript program text), the
+// Communications Format signature, and "$(" tagged text.
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+
+// Line ends dominate when one kind reaches minDominant and the other kinds
+// stay at or below maxStray; the thresholds grow with the header (302 bytes
+// a step, 10 at most).
+constexpr std::int32_t kBytesPerDominantEnd = 302;
+constexpr std::int32_t kMaxDominantEnds = 10;
+
+struct TextCounts {
+    std::int32_t crCrLfCount = 0;
+    std::int32_t crLfCount = 0;
+    std::int32_t crCount = 0;
+    std::int32_t lfCount = 0;
+    std::int32_t spaceCount = 0;
+    std::int32_t atCount = 0;  // '@' is the EBCDIC space
+    std::int32_t lowCount = 0;
+    std::int32_t highCount = 0;
+    bool badControl = false;
+};
+
+// Controls that ordinary text may carry: backspace, tab and 0x12.
+constexpr bool IsAllowedControl(std::uint8_t c) { return c == 0x08 || c == 0x09 || c == 0x12; }
+
+// One pass in scan units (CR CR LF, CR LF, or a single byte). The last byte
+// is looked at only as part of a pair or triple.
+TextCounts CountTextUnits(const HeaderView h) {
+    TextCounts n;
+    const std::int32_t end = h.size() - 1;
+    std::int32_t i = 0;
+    while (i < end) {
+        const std::uint8_t c = static_cast<std::uint8_t>(h.at(i));
+        std::int32_t unit = 1;
+        if (c == kCr) {
+            if (i + 2 < h.size() && h.byteIs(i + 1, kCr) && h.byteIs(i + 2, kLf)) {
+                ++n.crCrLfCount;
+                unit = 3;
+            } else if (h.byteIs(i + 1, kLf)) {
+                ++n.crLfCount;
+                unit = 2;
+            } else {
+                ++n.crCount;
+            }
+        } else if (c == kLf) {
+            ++n.lfCount;
+        } else if (c < 0x20 && !IsAllowedControl(c)) {
+            n.badControl = true;
+            break;
+        } else if (c == 0x20) {
+            ++n.spaceCount;
+        } else if (c == 0x40) {
+            ++n.atCount;
+        }
+        if (unit == 1 && c >= 0x80) {
+            ++n.highCount;
+        } else {
+            ++n.lowCount;
+        }
+        i += unit;
+    }
+    return n;
+}
+
+bool LineEndsPass(const TextCounts& n, std::int32_t headerLen) {
+    const std::int32_t dosEnds = n.crLfCount > n.crCrLfCount ? n.crLfCount : n.crCrLfCount;
+    std::int32_t minDominant = headerLen / kBytesPerDominantEnd;
+    if (minDominant > kMaxDominantEnds) minDominant = kMaxDominantEnds;
+    const std::int32_t maxStray = minDominant / 4;
+    const bool dos = dosEnds >= minDominant && n.lfCount <= maxStray && n.crCount <= maxStray;
+    const bool unixEnds = n.lfCount >= minDominant && dosEnds <= maxStray && n.crCount <= maxStray;
+    const bool mac = n.crCount >= minDominant && dosEnds <= maxStray && n.lfCount <= maxStray;
+    return dos || unixEnds || mac;
+}
+
+constexpr std::int32_t kAscii = 1;
+constexpr std::int32_t kEbcdic = 2;
+constexpr std::int32_t kPostScript = 503;
+
+std::int32_t ClassifyCharacters(const TextCounts& n) {
+    if (n.atCount <= n.spaceCount) {
+        return 4 * n.highCount <= n.lowCount ? kAscii : 0;
+    }
+    if (2 * (n.lowCount - n.atCount) <= n.highCount && n.atCount >= 3) return kEbcdic;
+    return 6 * n.highCount <= n.lowCount ? kAscii : 0;
+}
+
+}  // namespace
+
+std::int32_t CheckPlainText() {
+    SetVersion(0);
+    const HeaderView h = Header();
+    const std::int32_t len = h.size();
+    const TextCounts n = len - 1 <= 0 ? TextCounts{} : CountTextUnits(h);
+
+    std::int32_t result = LineEndsPass(n, len) ? ClassifyCharacters(n) : 0;
+    if (result == 0) {
+        if (n.atCount >= len / 10 && n.atCount >= 11 && 2 * n.lowCount <= n.highCount) {
+            result = kEbcdic;
+        } else if (!n.badControl && n.highCount == 0) {
+            result = kAscii;  // 7-bit text without stray controls, whatever its line ends
+        }
+    }
+    if (result != kAscii) return result;
+
+    // PostScript program text starts "%!", sometimes behind a Ctrl-D.
+    if (h.equals(0, "%!") || h.equals(0, "\x04%!")) {
+        SetVersion(1);
+        return kPostScript;
+    }
+    if (n.badControl && len / 4 < 1) return 0;  // 1 to 3 bytes ending at a control
+    return kAscii;
+}
+
+std::int32_t CheckCommunicationsFormat() {
+    const HeaderView h = Header();
+    if (h.size() < 10) return 0;
+    if (!h.equals(0, "\x1B\x1D" "DID")) return 0;
+    SetVersion(0);
+    return 3;
+}
+
+namespace {
+
+struct DollarTag {
+    char text[4];  // the three bytes behind "$("
+    std::int32_t weight;
+};
+
+// Tags of five bytes in all, tested in this order; "PGS" and "PGM" need no
+// closing parenthesis.
+constexpr DollarTag DollarTagTable[] = {
+    {"WY)", 200},
+    {"SB)", 30},
+    {"PGS", 100},
+    {"PGM", 100},
+};
+constexpr std::int32_t kTwoLetterTagWeight = 2;
+constexpr std::int32_t kDollarTagThreshold = 235;
+
+}  // namespace
+
+std::int32_t CheckDollarParenTags() {
+    const HeaderView h = Header();
+    const std::int32_t end = h.size() - 3;
+    if (end <= 0) return 0;
+    std::int32_t score = 0;
+    for (std::int32_t i = 0; i < end; ++i) {
+        if (!h.byteIs(i, '$')) {
+            if (h.byteIs(i, kCr)) return 0;
+        } else if (h.byteIs(i + 1, '(')) {
+            bool matched = false;
+            for (const DollarTag& tag : DollarTagTable) {
+                if (h.equals(i + 2, tag.text)) {
+                    score += tag.weight;
+                    i += 4;
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched && h.at(i + 2) >= 0x40 && h.at(i + 3) >= 0x40) {
+                score += kTwoLetterTagWeight;
+                i += 3;
+            }
+        }
+        if (score >= kDollarTagThreshold) {
+            SetVersion(0);
+            return 36;
+        }
+    }
+    return 0;
+}
+
+}  // namespace plx
