@@ -91,6 +91,21 @@ PELLUX_EXPORT int32_t PELLUX_CALL PelluxFile(const char *path, int32_t hint, uin
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxBlock(const void *bytes, int32_t length, int32_t hint,
                                               uint32_t *outVersion);
 
+#if !defined(_WIN32)
+/* The format catalogue. On Windows the catalogue is the module's string
+ * table, read with the system's string loader; elsewhere this export serves
+ * the same strings under the same IDs with the same contract: copies at most
+ * size - 1 characters and a terminator into buffer, returns the number of
+ * characters copied, 0 for an ID that is not in the catalogue (buffer then
+ * holds an empty string) and 0 without writing when size is 0 or less.
+ *
+ * IDs 20 + 4k .. 23 + 4k (k = 0..138): display name, format code text
+ * ("01", "103"), version index text ("0".."6", "0M", "0A", "0X"), flag "0".
+ * IDs 5000 + 3k .. 5002 + 3k (k = 0..81): family name, the family's codes
+ * as three-digit texts joined by commas ("006,007,048,707"), flag "0". */
+PELLUX_EXPORT int32_t PELLUX_CALL PelluxLoadString(uint32_t id, char *buffer, int32_t size);
+#endif
+
 #ifdef __cplusplus
 }
 #endif
