@@ -22,6 +22,14 @@
 #define PELLUX_CALL
 #endif
 
+/* The sibling identification library's stream procedures and entry point
+ * use the C calling convention. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define PELLUX_CDECL __cdecl
+#else
+#define PELLUX_CDECL
+#endif
+
 #if defined(PELLUX_BUILDING_LIBRARY)
 #if defined(_WIN32)
 #define PELLUX_EXPORT __declspec(dllexport)
@@ -90,6 +98,61 @@ PELLUX_EXPORT int32_t PELLUX_CALL PelluxFile(const char *path, int32_t hint, uin
  * for a block. */
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxBlock(const void *bytes, int32_t length, int32_t hint,
                                               uint32_t *outVersion);
+
+/* ---- For writers of a sibling identification library ------------------
+ *
+ * When nothing recognised an input, the library loads "TARVI.DLL" from its
+ * own directory, calls its export TarviProbe once and releases it. The
+ * sibling is lent a stream over the input: the header bytes already read,
+ * and for file input the rest of the file through the library's own input
+ * procedures. Its 16-bit identifier is mapped to a format code and version
+ * index by the library's identifier map.
+ *
+ * On 32-bit Windows the record is exactly 19 slots of 32 bits (76 bytes);
+ * on 64-bit platforms the procedure and pointer slots are pointer-sized. */
+typedef struct LentStream LentStream;
+
+/* Slot 0: accepts anything, returns 0. */
+typedef int32_t(PELLUX_CDECL *LentStreamNoopProc)(LentStream *stream);
+/* Reads up to count bytes at the stream position into dest; *delivered
+ * says how many arrived. Returns 0, or -9 when the read started at the end
+ * of the bytes in hand (bytes may still have been delivered by a refill). */
+typedef int32_t(PELLUX_CDECL *LentStreamReadProc)(LentStream *stream, void *dest, uint32_t count,
+                                                  int32_t *delivered);
+/* origin (low 16 bits): 0 from the start, 1 from the current position,
+ * 2 from the end. Returns 0, or -1 on failure (a memory block cannot be
+ * sought outside the bytes in hand). */
+typedef int32_t(PELLUX_CDECL *LentStreamSeekProc)(LentStream *stream, int32_t origin, int32_t offset);
+/* Writes the stream position; 0, or -1 for a null stream. */
+typedef int32_t(PELLUX_CDECL *LentStreamTellProc)(LentStream *stream, int32_t *position);
+/* -10 for request 4, -1 for any other request. */
+typedef int32_t(PELLUX_CDECL *LentStreamQueryProc)(LentStream *stream, int32_t request);
+/* The input procedures behind the stream, for the library's own use. */
+typedef int32_t (*LentInputSeekProc)(int32_t offset, int32_t origin);
+typedef int32_t (*LentInputReadProc)(void *buffer, int32_t count);
+
+struct LentStream {
+    LentStreamNoopProc noop;       /* slot 0 */
+    LentStreamReadProc read;       /* slot 1 */
+    void *unused2;                 /* slot 2, null */
+    LentStreamSeekProc seek;       /* slot 3 */
+    LentStreamTellProc tell;       /* slot 4 */
+    LentStreamQueryProc query;     /* slot 5 */
+    int32_t unused6to11[6];        /* slots 6 to 11, 0 */
+    uint8_t *window;               /* slot 12: the bytes in hand */
+    int32_t capacity;              /* slot 13: most bytes a refill reads into window */
+    int32_t windowLen;             /* slot 14: valid bytes in window */
+    int32_t windowPos;             /* slot 15: read position within window */
+    int32_t windowOffset;          /* slot 16: input offset of window[0] */
+    LentInputSeekProc inputSeek;   /* slot 17, null for a memory block */
+    LentInputReadProc inputRead;   /* slot 18, null for a memory block */
+};
+
+/* The sibling's entry point, exported as "TarviProbe". Called with 13, the
+ * stream, 0, and an identifier set to 0. 0xFFFF in the low 16 bits of the
+ * result means no answer; any other value means *identifier is the answer. */
+typedef int32_t(PELLUX_CDECL *TarviProbeProc)(int32_t constant13, LentStream *stream, int32_t zero,
+                                              uint16_t *identifier);
 
 #if !defined(_WIN32)
 /* The format catalogue. On Windows the catalogue is the module's string

@@ -5,6 +5,7 @@
 #include "frame/dispatcher.h"
 #include "frame/header_guard.h"
 #include "frame/input.h"
+#include "external/external.h"
 #include "pellux/pellux.h"
 #include "platform/platform.h"
 
@@ -85,7 +86,14 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
     PoisonHeaderTail(recognitionContext.header, recognitionContext.headerLen, capacity);
 
     if (code == 0) code = RunRecognisers(hint);
-    *outVersion = code != 0 ? recognitionContext.version : 0;
+    if (code != 0) {
+        *outVersion = recognitionContext.version;
+    } else {
+        *outVersion = 0;
+        IdentifyExternally(recognitionContext.header, recognitionContext.headerLen,
+                           procs != nullptr ? ProcsSeek : FileSeek, procs != nullptr ? ProcsRead : FileRead,
+                           &code, outVersion);
+    }
 
     if (procs != nullptr) {
         if (procs->close != nullptr) procs->close(inputSource.callerHandle);
@@ -113,6 +121,10 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
 
     code = RunRecognisers(hint);
     *outVersion = code != 0 ? recognitionContext.version : 0;
+    if (code == 0) {
+        IdentifyExternally(recognitionContext.header, recognitionContext.headerLen, nullptr, nullptr, &code,
+                           outVersion);
+    }
 
     ReleaseHeader(capacity);
     return code;

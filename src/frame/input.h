@@ -21,12 +21,12 @@ struct InputSource {
 
 extern InputSource inputSource;
 
-// Bytes read into buffer (signed).
-using InputReadProc = std::int32_t (*)(void* buffer, std::int32_t count);
+// Bytes read into buffer (signed). The same type the lent stream carries.
+using InputReadProc = LentInputReadProc;
 // Seeks to offset from the start; the result is not used by callers.
 using InputSeekToProc = std::int32_t (*)(std::int32_t offset);
 // Seeks by offset from origin (0 start, 1 current, 2 end); new position or -1.
-using InputSeekProc = std::int32_t (*)(std::int32_t offset, std::int32_t origin);
+using InputSeekProc = LentInputSeekProc;
 
 // Over inputSource.fileHandle.
 std::int32_t FileRead(void* buffer, std::int32_t count);

@@ -22,7 +22,16 @@ using ::_lopen;
 using ::_lread;
 using ::LocalAlloc;
 using ::LocalFree;
+using ::GetModuleFileNameA;
+using ::LoadLibraryA;
+using ::GetProcAddress;
+using ::FreeLibrary;
+using ::GetCurrentDirectoryA;
+using ::SetCurrentDirectoryA;
 using ModuleHandle = ::HMODULE;
+using LibraryHandle = ::HMODULE;
+using LibraryProc = ::FARPROC;
+constexpr char kDirectorySeparator = '\\';
 #else
 using HFILE = std::int32_t;
 using HLOCAL = void*;
@@ -39,6 +48,23 @@ HFILE _lclose(HFILE file);
 // Fixed memory (flags 0); null on failure.
 HLOCAL LocalAlloc(std::uint32_t flags, std::size_t bytes);
 HLOCAL LocalFree(HLOCAL memory);
+
+using LibraryHandle = void*;
+using LibraryProc = void*;
+constexpr char kDirectorySeparator = '/';
+
+// The file name of the module that holds the address handle; the number of
+// characters copied (size when the name was cut), 0 on failure. The copy is
+// always terminated.
+std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t size);
+// Loads a shared library by path; null on failure.
+LibraryHandle LoadLibraryA(const char* path);
+LibraryProc GetProcAddress(LibraryHandle library, const char* name);
+std::int32_t FreeLibrary(LibraryHandle library);
+// Length of the current directory copied to buffer, 0 on failure, or the
+// size needed (more than size) when it does not fit.
+std::uint32_t GetCurrentDirectoryA(std::uint32_t size, char* buffer);
+std::int32_t SetCurrentDirectoryA(const char* path);
 #endif
 
 constexpr HFILE kHfileError = -1;

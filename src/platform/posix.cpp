@@ -1,12 +1,14 @@
 // POSIX stand-ins for the Windows file, memory and module services.
 #include "platform/platform.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace plx {
 
@@ -62,6 +64,48 @@ HLOCAL LocalAlloc(std::uint32_t /*flags: fixed memory*/, std::size_t bytes) {
 HLOCAL LocalFree(HLOCAL memory) {
     std::free(memory);
     return nullptr;
+}
+
+std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t size) {
+    if (size == 0) return 0;
+    Dl_info info{};
+    if (dladdr(module, &info) == 0 || info.dli_fname == nullptr) {
+        name[0] = '\0';
+        return 0;
+    }
+    // The loader may have recorded a relative name; the directory must
+    // hold whatever the current directory is later.
+    char resolved[PATH_MAX];
+    const char* full = realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
+    const std::size_t length = std::strlen(full);
+    if (length >= size) {
+        std::memcpy(name, full, size - 1);
+        name[size - 1] = '\0';
+        return size;
+    }
+    std::memcpy(name, full, length + 1);
+    return static_cast<std::uint32_t>(length);
+}
+
+LibraryHandle LoadLibraryA(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+LibraryProc GetProcAddress(LibraryHandle library, const char* name) {
+    return dlsym(library, name);
+}
+
+std::int32_t FreeLibrary(LibraryHandle library) {
+    return dlclose(library) == 0 ? 1 : 0;
+}
+
+std::uint32_t GetCurrentDirectoryA(std::uint32_t size, char* buffer) {
+    if (getcwd(buffer, size) != nullptr) return static_cast<std::uint32_t>(std::strlen(buffer));
+    return errno == ERANGE ? size + 1 : 0;
+}
+
+std::int32_t SetCurrentDirectoryA(const char* path) {
+    return chdir(path) == 0 ? 1 : 0;
 }
 
 }  // namespace plx

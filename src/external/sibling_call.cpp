@@ -1,0 +1,167 @@
+// Asking the sibling identification library, and the stream lent to it.
+#include <cstring>
+
+#include "external/external.h"
+#include "platform/platform.h"
+
+namespace plx {
+namespace {
+
+constexpr std::int32_t kSiblingQuestion = 13;
+constexpr std::uint32_t kSiblingNoAnswer = 0xFFFF;
+constexpr std::size_t kModulePathCapacity = 256;
+constexpr std::size_t kDirectoryCapacity = 260;
+// Load results at or below this value are failures, as module handles go.
+constexpr std::uintptr_t kHighestFailedLoad = 32;
+
+constexpr std::int32_t kReadAtEndOfWindow = -9;
+constexpr std::int32_t kStreamFailed = -1;
+constexpr std::int32_t kQueryKnownRequest = 4;
+constexpr std::int32_t kQueryKnownAnswer = -10;
+
+bool FitsInt32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+}  // namespace
+
+extern "C" {
+
+std::int32_t PELLUX_CDECL LentStreamNoop(LentStream*) { return 0; }
+
+// Serves the bytes in hand, then refills the window from the input as often
+// as it takes. The result is -9 when the read began with nothing left in
+// the window, whatever the refills then delivered.
+std::int32_t PELLUX_CDECL LentStreamRead(LentStream* stream, void* dest, std::uint32_t count,
+                                         std::int32_t* delivered) {
+    std::int32_t ignored = 0;
+    if (delivered == nullptr) delivered = &ignored;
+    *delivered = 0;
+    if (stream == nullptr || count == 0 || dest == nullptr) return 0;
+
+    auto* out = static_cast<std::uint8_t*>(dest);
+    std::uint32_t taken = 0;  // from the window as it stood when the read began
+    for (bool first = true;; first = false) {
+        if (stream->windowLen > stream->windowPos) {
+            const std::uint32_t inHand = static_cast<std::uint32_t>(stream->windowLen - stream->windowPos);
+            const std::uint32_t n = count < inHand ? count : inHand;
+            std::memcpy(out, stream->window + stream->windowPos, n);
+            out += n;
+            count -= n;
+            *delivered += static_cast<std::int32_t>(n);
+            stream->windowPos += static_cast<std::int32_t>(n);
+            if (first) taken = n;
+        }
+        if (count == 0) return taken == 0 ? kReadAtEndOfWindow : 0;
+        std::int32_t got = stream->inputRead != nullptr ? stream->inputRead(stream->window, stream->capacity) : 0;
+        if (got <= 0) return taken == 0 ? kReadAtEndOfWindow : 0;
+        // A read procedure that reports more than the window holds filled at
+        // most the window.
+        if (got > stream->capacity) got = stream->capacity;
+        stream->windowOffset += stream->windowLen;
+        stream->windowLen = got;
+        stream->windowPos = 0;
+    }
+}
+
+std::int32_t PELLUX_CDECL LentStreamSeek(LentStream* stream, std::int32_t origin, std::int32_t offset) {
+    if (stream == nullptr) return kStreamFailed;
+    std::int32_t how = origin & 0xFFFF;
+    std::int64_t target = offset;
+    if (how != 2) {
+        if (how == 1) {
+            target = std::int64_t{offset} + stream->windowOffset + stream->windowPos;
+            how = 0;
+        }
+        if (target >= stream->windowOffset && target < std::int64_t{stream->windowOffset} + stream->windowLen) {
+            stream->windowPos = static_cast<std::int32_t>(target - stream->windowOffset);
+            return 0;
+        }
+    }
+    // A position that no signed 32-bit offset can name cannot be sought.
+    if (stream->inputSeek == nullptr || !FitsInt32(target)) return kStreamFailed;
+    const std::int32_t at = stream->inputSeek(static_cast<std::int32_t>(target), how);
+    if (at == -1) return kStreamFailed;
+    stream->windowOffset = at;
+    stream->windowLen = 0;
+    stream->windowPos = 0;
+    return 0;
+}
+
+std::int32_t PELLUX_CDECL LentStreamTell(LentStream* stream, std::int32_t* position) {
+    if (stream == nullptr || position == nullptr) return kStreamFailed;
+    *position = stream->windowOffset + stream->windowPos;
+    return 0;
+}
+
+std::int32_t PELLUX_CDECL LentStreamQuery(LentStream*, std::int32_t request) {
+    return request == kQueryKnownRequest ? kQueryKnownAnswer : kStreamFailed;
+}
+
+}  // extern "C"
+
+std::int32_t CallSiblingIdentifier(LentStream* stream) {
+    char modulePath[kModulePathCapacity];
+    char libraryDirectory[kDirectoryCapacity];
+    char savedDirectory[kDirectoryCapacity];
+
+    const std::uint32_t nameLength = GetModuleFileNameA(moduleHandle, modulePath, kModulePathCapacity);
+    if (nameLength == 0 || nameLength >= kModulePathCapacity) return 0;  // no name, or cut short
+    char* separator = std::strrchr(modulePath, kDirectorySeparator);
+    const std::size_t directoryLength = separator != nullptr ? static_cast<std::size_t>(separator - modulePath) + 1 : 0;
+    // The sibling's full path must fit beside the directory.
+    if (directoryLength + sizeof kSiblingFileName > kModulePathCapacity) return 0;
+    std::memcpy(libraryDirectory, modulePath, directoryLength);
+    libraryDirectory[directoryLength] = '\0';
+    std::memcpy(modulePath + directoryLength, kSiblingFileName, sizeof kSiblingFileName);
+
+    // The sibling may load companions of its own by relative name: it is
+    // loaded with the library's directory as the current directory.
+    savedDirectory[0] = '\0';
+    if (libraryDirectory[0] != '\0') {
+        const std::uint32_t n = GetCurrentDirectoryA(kDirectoryCapacity, savedDirectory);
+        if (n == 0 || n >= kDirectoryCapacity) {
+            savedDirectory[0] = '\0';
+        } else {
+            SetCurrentDirectoryA(libraryDirectory);
+        }
+    }
+    const LibraryHandle library = LoadLibraryA(modulePath);
+    if (savedDirectory[0] != '\0') SetCurrentDirectoryA(savedDirectory);
+    if (reinterpret_cast<std::uintptr_t>(library) <= kHighestFailedLoad) return 0;
+
+    std::int32_t result = 0;
+    const LibraryProc entryAddress = GetProcAddress(library, kSiblingEntryName);
+    if (entryAddress != nullptr) {
+        const auto entry = reinterpret_cast<TarviProbeProc>(entryAddress);
+        std::uint16_t identifier = 0;
+        const std::uint32_t status = static_cast<std::uint32_t>(entry(kSiblingQuestion, stream, 0, &identifier));
+        if ((status & 0xFFFF) != kSiblingNoAnswer) result = identifier;
+    }
+    FreeLibrary(library);
+    return result;
+}
+
+std::int32_t IdentifyExternally(std::uint8_t* header, std::int32_t headerLen, InputSeekProc seek,
+                                InputReadProc read, std::int32_t* outCode, std::uint32_t* outVersion) {
+    LentStream stream{};
+    stream.noop = LentStreamNoop;
+    stream.read = LentStreamRead;
+    stream.seek = LentStreamSeek;
+    stream.tell = LentStreamTell;
+    stream.query = LentStreamQuery;
+    stream.window = header;
+    stream.capacity = headerLen;
+    stream.windowLen = headerLen;
+    stream.windowPos = 0;
+    stream.windowOffset = 0;
+    stream.inputSeek = seek;
+    stream.inputRead = read;
+    // The compound document probe may have moved the input; the stream
+    // counts on it standing just behind the header bytes.
+    if (seek != nullptr) seek(headerLen, 0);
+
+    const std::int32_t identifier = CallSiblingIdentifier(&stream);
+    if (identifier > 0) MapIdentifier(identifier, outCode, outVersion);
+    return identifier;
+}
+
+}  // namespace plx

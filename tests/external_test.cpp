@@ -1,0 +1,257 @@
+// The last resort: the identifier map, and the sibling library loaded for
+// real from beside the library, driven by the bytes it is lent (see
+// tests/sibling/test_sibling.cpp for its little command language).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "external/external.h"
+#include "support/memory_file.h"
+#include "support/recognise.h"
+
+namespace plx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(IdentifierMap, StoredOrderKeeps32766Last) {
+    if (identifierMapSorted != 0) GTEST_SKIP() << "the map was sorted by an earlier lookup";
+    EXPECT_EQ(IdentifierMap[0].identifier, 1000);
+    EXPECT_EQ(IdentifierMap[kIdentifierMapRows - 1].identifier, 32766);
+    EXPECT_EQ(IdentifierMap[kIdentifierMapRows - 2].identifier, 32767);
+    int ambiguous = 0, unrecognised = 0;
+    for (const IdentifierRow& row : IdentifierMap) {
+        ambiguous += row.identifier == 32767;
+        unrecognised += row.formatCode == 0;
+    }
+    EXPECT_EQ(ambiguous, 37);
+    EXPECT_EQ(unrecognised, 31);
+}
+
+TEST(IdentifierMap, MapsIdentifiers) {
+    const struct {
+        std::int32_t identifier, code;
+        std::uint32_t version;
+    } cases[] = {
+        {1000, 5, 1}, {1002, 4, 3}, {1117, 389, 8}, {1067, 4, 6}, {1421, 20, 3},
+        {4005, 0, 0},     // mapped to "not recognised"
+        {2000, 0, 0},     // not in the map
+        {32766, 0, 0},    // stored last, found after the sort
+        {32767, 23, 1},   // the one answer for the ambiguous identifier
+        {65535, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::int32_t code = -7;
+        std::uint32_t version = 99;
+        MapIdentifier(c.identifier, &code, &version);
+        EXPECT_EQ(code, c.code) << c.identifier;
+        EXPECT_EQ(version, c.version) << c.identifier;
+    }
+    EXPECT_EQ(identifierMapSorted, 1);
+    for (std::size_t i = 1; i < kIdentifierMapRows; ++i) {
+        ASSERT_LE(IdentifierMap[i - 1].identifier, IdentifierMap[i].identifier) << i;
+    }
+}
+
+TEST(IdentifierMap, ComparesTheIdentifierOnly) {
+    EXPECT_EQ(CompareIdentifierRows({1, 9, 9}, {2, 0, 0}), -1);
+    EXPECT_EQ(CompareIdentifierRows({2, 0, 0}, {1, 9, 9}), 1);
+    EXPECT_EQ(CompareIdentifierRows({5, 1, 2}, {5, 3, 4}), 0);
+    EXPECT_EQ(CompareIdentifierRows({-1, 0, 0}, {1, 0, 0}), -1);
+}
+
+// The log the test sibling writes, one line per operation.
+class Sibling : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logPath_ = fs::temp_directory_path() / ("pellux-sibling-" + std::to_string(getpid()) + ".log");
+        fs::remove(logPath_);
+        setenv("PELLUX_TEST_SIBLING_LOG", logPath_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("PELLUX_TEST_SIBLING_LOG");
+        fs::remove(logPath_);
+    }
+    std::vector<std::string> Log() {
+        std::vector<std::string> lines;
+        std::ifstream in(logPath_);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        fs::remove(logPath_);
+        return lines;
+    }
+    // The operation lines only: no load, unload or call lines.
+    std::vector<std::string> Operations() {
+        std::vector<std::string> ops;
+        for (const std::string& line : Log()) {
+            if (line.rfind("load", 0) != 0 && line.rfind("unload", 0) != 0 && line.rfind("called", 0) != 0) {
+                ops.push_back(line);
+            }
+        }
+        return ops;
+    }
+    fs::path logPath_;
+};
+
+// A command line for the test sibling, followed by 8-bit filler so that
+// no recogniser claims the input (too many 8-bit bytes for text).
+Bytes Command(const std::string& line, std::size_t length = 256) {
+    Bytes b = Bytes().at(0, line + "\n");
+    for (std::size_t i = b.size(); i < length; ++i) b.byte(i, static_cast<std::uint8_t>(0x80 + (i * 7) % 0x70));
+    return b;
+}
+
+TEST_F(Sibling, AnswersAreMappedToFormatCodes) {
+    EXPECT_EQ(Identify(Command("SIB answer:1000")), (Result{5, 1}));
+    EXPECT_EQ(Identify(Command("SIB answer:1002")), (Result{4, 3}));
+    EXPECT_EQ(Identify(Command("SIB answer:4005")), (Result{0, 0}));
+    EXPECT_EQ(Identify(Command("SIB answer:2000")), (Result{0, 0}));
+    EXPECT_EQ(Identify(Command("SIB answer:32766")), (Result{0, 0}));
+    EXPECT_EQ(Identify(Command("SIB answer:0")), (Result{0, 0}));
+    const std::vector<std::string> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[1], "called 13 0 0");  // the question, the zero, and a cleared identifier
+}
+
+TEST_F(Sibling, StatusFFFFInTheLow16BitsIsNoAnswer) {
+    EXPECT_EQ(Identify(Command("SIB answer:1000 status:0xFFFF")), (Result{0, 0}));
+    EXPECT_EQ(Identify(Command("SIB answer:1000 status:0x1FFFF")), (Result{0, 0}));
+    EXPECT_EQ(Identify(Command("SIB answer:1000 status:0x10000")), (Result{5, 1}));
+    EXPECT_EQ(Identify(Command("not a command")), (Result{0, 0}));
+}
+
+TEST_F(Sibling, IsLoadedOnlyForUnrecognisedInputs) {
+    EXPECT_EQ(Identify(Bytes("plain text\r\n")), (Result{1, 0}));
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(Sibling, IsLoadedFromTheLibraryDirectoryAndTheCurrentDirectoryComesBack) {
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(Identify(Command("SIB answer:1000")), (Result{5, 1}));
+    EXPECT_EQ(fs::current_path(), before);
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    // During the load the current directory is the library's own (the test
+    // program's, which holds the library's code).
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    EXPECT_EQ(log.front(), "load cwd=" + fs::path(self).parent_path().string());
+    EXPECT_EQ(log.back(), "unload cwd=" + before.string());  // released after the call, not kept
+}
+
+TEST_F(Sibling, ReadsFromTheWindowNeedNoInput) {
+    MemoryFile file(Command("SIB read:100 tell seek:1:-10 tell", 3000));
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile("input", 0, &version, file.procs()), 0);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(file.reads, 1);  // the entry point's own read only
+    const std::vector<std::string> ops = Operations();
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0].substr(0, 18), "read 100 r=0 d=100");
+    EXPECT_EQ(ops[1], "tell r=0 p=100");
+    EXPECT_EQ(ops[2], "seek 1 -10 r=0");
+    EXPECT_EQ(ops[3], "tell r=0 p=90");
+}
+
+TEST_F(Sibling, ASeekPastTheWindowRepositionsTheFileAndTheNextReadRefills) {
+    MemoryFile commanded(Command("SIB seek:0:5000 tell read:10 tell", 10000));
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile("input", 0, &version, commanded.procs()), 0);
+    const std::vector<std::string> ops = Operations();
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0], "seek 0 5000 r=0");
+    EXPECT_EQ(ops[1], "tell r=0 p=5000");
+    EXPECT_EQ(ops[2].substr(0, 17), "read 10 r=-9 d=10");  // nothing in hand, yet bytes delivered
+    EXPECT_EQ(ops[3], "tell r=0 p=5010");
+    ASSERT_FALSE(commanded.seekTargets.empty());
+    EXPECT_EQ(commanded.seekTargets.back(), 5000);
+}
+
+TEST_F(Sibling, ABlockCannotBeSoughtOrReadPastItsBytes) {
+    EXPECT_EQ(Identify(Command("SIB seek:0:5000 tell seek:2:0 read:10", 300)), (Result{0, 0}));
+    EXPECT_EQ(Identify(Command("SIB seek:0:295 read:10 read:10", 300)), (Result{0, 0}));
+    const std::vector<std::string> ops = Operations();
+    ASSERT_EQ(ops.size(), 7u);
+    EXPECT_EQ(ops[0], "seek 0 5000 r=-1");
+    EXPECT_EQ(ops[1], "tell r=0 p=0");  // a failed seek leaves the position
+    EXPECT_EQ(ops[2], "seek 2 0 r=-1");
+    EXPECT_EQ(ops[3].substr(0, 16), "read 10 r=0 d=10");
+    EXPECT_EQ(ops[4], "seek 0 295 r=0");
+    EXPECT_EQ(ops[5].substr(0, 15), "read 10 r=0 d=5");   // what was left
+    EXPECT_EQ(ops[6].substr(0, 16), "read 10 r=-9 d=0");  // nothing left
+}
+
+TEST_F(Sibling, QueriesAndNullStreams) {
+    EXPECT_EQ(Identify(Command("SIB query:4 query:5 query:-1 null")), (Result{0, 0}));
+    const std::vector<std::string> ops = Operations();
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0], "query r=-10");
+    EXPECT_EQ(ops[1], "query r=-1");
+    EXPECT_EQ(ops[2], "query r=-1");
+    EXPECT_EQ(ops[3], "null read=0 d=0 seek=-1 tell=-1");
+}
+
+TEST_F(Sibling, AHundredMegabyteReadRefillsWithoutRecursing) {
+    constexpr std::size_t kSize = 120u << 20;
+    const Bytes head = Command("SIB read:100000000 tell", 4096);
+    MemoryFile file(kSize, [&head](std::size_t i) { return i < head.size() ? head[i] : static_cast<std::uint8_t>(i); });
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile("big", 0, &version, file.procs()), 0);
+    const std::vector<std::string> ops = Operations();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].substr(0, 32), "read 100000000 r=0 d=100000000 s");
+    EXPECT_EQ(ops[1], "tell r=0 p=100000000");
+}
+
+// A copy of the shared library in a directory of its own, with or without
+// a TARVI.DLL beside it.
+class LibraryCopy {
+public:
+    explicit LibraryCopy(const char* sibling) {
+        dir_ = fs::temp_directory_path() / ("pellux-copy-" + std::to_string(getpid()) + "-" + std::to_string(++count_));
+        fs::create_directories(dir_);
+        fs::copy_file(PELLUX_SHARED_LIBRARY, dir_ / "libpellux.so");
+        if (sibling != nullptr) fs::copy_file(sibling, dir_ / "TARVI.DLL");
+        handle_ = dlopen((dir_ / "libpellux.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(handle_, nullptr) << dlerror();
+        block_ = reinterpret_cast<decltype(&PelluxBlock)>(dlsym(handle_, "PelluxBlock"));
+    }
+    ~LibraryCopy() {
+        if (handle_ != nullptr) dlclose(handle_);
+        fs::remove_all(dir_);
+    }
+    Result Identify(const Bytes& bytes) {
+        std::uint32_t version = kUntouched;
+        const std::int32_t code = block_(bytes.data(), static_cast<std::int32_t>(bytes.size()), 0, &version);
+        return {code, version};
+    }
+
+private:
+    static inline int count_ = 0;
+    fs::path dir_;
+    void* handle_ = nullptr;
+    decltype(&PelluxBlock) block_ = nullptr;
+};
+
+TEST_F(Sibling, WithoutASiblingTheResultIsZero) {
+    LibraryCopy alone(nullptr);
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(alone.Identify(Command("SIB answer:1000")), (Result{0, 0}));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(Sibling, ASiblingWithoutTheEntryPointIsReleased) {
+    LibraryCopy withoutEntry(PELLUX_NO_ENTRY_SIBLING);
+    EXPECT_EQ(withoutEntry.Identify(Command("SIB answer:1000")), (Result{0, 0}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"load", "unload"}));
+}
+
+}  // namespace
+}  // namespace plx::test
