@@ -11,6 +11,7 @@
 #include "frame/context.h"
 #include "frame/header_guard.h"
 #include "pellux/pellux.h"
+#include "support/memory_file.h"
 #include "support/recognise.h"
 
 namespace plx::test {
@@ -73,125 +74,85 @@ TEST(PelluxFile, FailuresLeaveOutVersionAlone) {
     EXPECT_EQ(version, 77u);
 }
 
-// FileIoProcs made of counting procedures over an in-memory file.
-struct ProcsLog {
-    Bytes file;
-    std::int32_t openResult = 5;
-    std::int32_t readBonus = 0;  // added to what a read reports
-    int opens = 0, reads = 0, closes = 0, seeks = 0;
-    std::int32_t closedHandle = -99;
-    std::string openedPath;
-    std::size_t position = 0;
-};
-ProcsLog* log_ = nullptr;
-
-std::int32_t PELLUX_CALL TestOpen(char* path, std::int32_t a, std::int32_t b) {
-    ++log_->opens;
-    log_->openedPath = path;
-    EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 1);
-    return log_->openResult;
-}
-std::int32_t PELLUX_CALL TestRead(std::int32_t handle, void* buffer, std::int32_t count) {
-    ++log_->reads;
-    EXPECT_EQ(handle, log_->openResult);
-    std::size_t n = 0;
-    while (n < static_cast<std::size_t>(count) && log_->position < log_->file.size()) {
-        static_cast<std::uint8_t*>(buffer)[n++] = log_->file[log_->position++];
-    }
-    return static_cast<std::int32_t>(n) + log_->readBonus;
-}
-std::int32_t PELLUX_CALL TestClose(std::int32_t handle) {
-    ++log_->closes;
-    log_->closedHandle = handle;
-    return 0;
-}
-std::int32_t PELLUX_CALL TestSeek(std::int32_t, std::int32_t offset, std::int32_t origin) {
-    ++log_->seeks;
-    if (origin != 0 || offset < 0) return -1;
-    log_->position = static_cast<std::size_t>(offset);
-    return offset;
-}
-
 class Procs : public ::testing::Test {
 protected:
-    void SetUp() override { log_ = &log; }
-    void TearDown() override { log_ = nullptr; }
-    ProcsLog log;
-    FileIoProcs procs{TestOpen, TestRead, nullptr, TestClose, TestSeek};
+    MemoryFile file{Bytes{}};
+    FileIoProcs& procs = file.table();
 };
 
 TEST_F(Procs, HandleZeroIsValid) {
-    log.file = Bytes("plain text\r\n");
-    log.openResult = 0;
+    MemoryFile text(Bytes("plain text\r\n"));
+    text.handle = 0;
     std::uint32_t version = kUntouched;
-    EXPECT_EQ(PelluxFile("any/name", 0, &version, &procs), 1);
+    EXPECT_EQ(PelluxFile("any/name", 0, &version, text.procs()), 1);
     EXPECT_EQ(version, 0u);
-    EXPECT_EQ(log.openedPath, "any/name");
-    EXPECT_EQ(log.closes, 1);
-    EXPECT_EQ(log.closedHandle, 0);
+    EXPECT_EQ(text.openedPath, "any/name");
+    EXPECT_EQ(text.openArguments, (std::pair<std::int32_t, std::int32_t>{1, 1}));
+    EXPECT_EQ(text.readHandle, 0);
+    EXPECT_EQ(text.closes, 1);
+    EXPECT_EQ(text.closedHandle, 0);
 }
 
 TEST_F(Procs, NullOpenGivesMinusOneWithoutARead) {
     procs.open = nullptr;
     std::uint32_t version = 9;
     EXPECT_EQ(PelluxFile("x", 0, &version, &procs), PELLUX_ERR_OPEN);
-    EXPECT_EQ(log.reads, 0);
-    EXPECT_EQ(log.closes, 0);
+    EXPECT_EQ(file.reads, 0);
+    EXPECT_EQ(file.closes, 0);
     EXPECT_EQ(version, 9u);
 }
 
 TEST_F(Procs, OpenFailureIsExactlyMinusOne) {
-    log.openResult = -1;
+    file.handle = -1;
     std::uint32_t version = 9;
     EXPECT_EQ(PelluxFile("x", 0, &version, &procs), PELLUX_ERR_OPEN);
-    EXPECT_EQ(log.reads, 0);
-    log.openResult = -2;  // any other value is a handle
-    log.file = Bytes("text");
-    EXPECT_EQ(PelluxFile("x", 0, &version, &procs), 1);
+    EXPECT_EQ(file.reads, 0);
+    MemoryFile text(Bytes("text"));
+    text.handle = -2;  // any other value is a handle
+    EXPECT_EQ(PelluxFile("x", 0, &version, text.procs()), 1);
 }
 
 TEST_F(Procs, AnEmptyFirstReadClosesOnceAndGivesMinusTwo) {
     std::uint32_t version = 9;
     EXPECT_EQ(PelluxFile("x", 0, &version, &procs), PELLUX_ERR_READ);
-    EXPECT_EQ(log.reads, 1);
-    EXPECT_EQ(log.closes, 1);
-    EXPECT_EQ(log.closedHandle, 5);
+    EXPECT_EQ(file.reads, 1);
+    EXPECT_EQ(file.closes, 1);
+    EXPECT_EQ(file.closedHandle, file.handle);
     EXPECT_EQ(version, 9u);
 
     procs.read = nullptr;
     EXPECT_EQ(PelluxFile("x", 0, &version, &procs), PELLUX_ERR_READ);
-    EXPECT_EQ(log.closes, 2);
+    EXPECT_EQ(file.closes, 2);
 }
 
 TEST_F(Procs, NullCloseLeavesTheInputOpen) {
-    procs.close = nullptr;
-    log.file = Bytes("text\r\n");
+    MemoryFile text(Bytes("text\r\n"));
+    text.table().close = nullptr;
     std::uint32_t version = kUntouched;
-    EXPECT_EQ(PelluxFile("x", 0, &version, &procs), 1);
-    EXPECT_EQ(PelluxFile("x", 0, &version, &procs), PELLUX_ERR_READ);  // nothing left to read
+    EXPECT_EQ(PelluxFile("x", 0, &version, text.procs()), 1);
+    EXPECT_EQ(text.closes, 0);
 }
 
 TEST_F(Procs, AReadThatClaimsMoreThanTheBufferIsCutToTheBuffer) {
-    log.file = TextLines(4096);
-    log.readBonus = 1000;
+    MemoryFile text(TextLines(4096));
+    text.readBonus = 1000;
     std::uint32_t version = kUntouched;
-    EXPECT_EQ(PelluxFile("x", 0, &version, &procs), 1);
+    EXPECT_EQ(PelluxFile("x", 0, &version, text.procs()), 1);
     EXPECT_EQ(recognitionContext.headerLen, 4096);
 }
 
 TEST_F(Procs, PathsMustFitThreeHundredBytesWithTheTerminator) {
-    log.file = Bytes("text");
+    MemoryFile text(Bytes("text"));
     std::uint32_t version = 9;
     const std::string longest(299, 'p');
-    EXPECT_EQ(PelluxFile(longest.c_str(), 0, &version, &procs), 1);
-    EXPECT_EQ(log.openedPath, longest);
+    EXPECT_EQ(PelluxFile(longest.c_str(), 0, &version, text.procs()), 1);
+    EXPECT_EQ(text.openedPath, longest);
     for (std::size_t length : {300u, 4000u}) {
         const std::string tooLong(length, 'p');
-        log.opens = 0;
+        text.opens = 0;
         version = 9;
-        EXPECT_EQ(PelluxFile(tooLong.c_str(), 0, &version, &procs), PELLUX_ERR_OPEN) << length;
-        EXPECT_EQ(log.opens, 0);
+        EXPECT_EQ(PelluxFile(tooLong.c_str(), 0, &version, text.procs()), PELLUX_ERR_OPEN) << length;
+        EXPECT_EQ(text.opens, 0);
         EXPECT_EQ(version, 9u);
         EXPECT_EQ(pellux(tooLong.c_str(), 0, &version), PELLUX_ERR_OPEN);
     }

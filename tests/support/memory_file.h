@@ -33,11 +33,15 @@ public:
     const FileIoProcs* procs() const { return &procs_; }
     FileIoProcs& table() { return procs_; }
 
-    std::int32_t handle = 7;
+    std::int32_t handle = 7;  // what open returns (-1: the open fails)
+    std::int32_t readBonus = 0;  // added to what every read reports
     int opens = 0, reads = 0, closes = 0, seeks = 0;
+    std::int32_t closedHandle = -99;
+    std::int32_t readHandle = -99;
     std::int64_t position = 0;
     std::vector<std::int64_t> seekTargets;  // every position a seek asked for (from the start)
     std::string openedPath;
+    std::pair<std::int32_t, std::int32_t> openArguments{0, 0};
 
 private:
     void Install() {
@@ -46,24 +50,27 @@ private:
     }
     std::uint8_t ByteAt(std::size_t i) const { return pattern_ ? pattern_(i) : bytes_[i]; }
 
-    static std::int32_t PELLUX_CALL Open(char* path, std::int32_t, std::int32_t) {
+    static std::int32_t PELLUX_CALL Open(char* path, std::int32_t a, std::int32_t b) {
         ++current_->opens;
+        current_->openArguments = {a, b};
         current_->openedPath = path;
         current_->position = 0;
         return current_->handle;
     }
-    static std::int32_t PELLUX_CALL Read(std::int32_t, void* buffer, std::int32_t count) {
+    static std::int32_t PELLUX_CALL Read(std::int32_t h, void* buffer, std::int32_t count) {
         MemoryFile* f = current_;
         ++f->reads;
+        f->readHandle = h;
         std::int32_t n = 0;
         auto* out = static_cast<std::uint8_t*>(buffer);
         while (n < count && f->position >= 0 && static_cast<std::size_t>(f->position) < f->size_) {
             out[n++] = f->ByteAt(static_cast<std::size_t>(f->position++));
         }
-        return n;
+        return n + f->readBonus;
     }
-    static std::int32_t PELLUX_CALL Close(std::int32_t) {
+    static std::int32_t PELLUX_CALL Close(std::int32_t h) {
         ++current_->closes;
+        current_->closedHandle = h;
         return 0;
     }
     static std::int32_t PELLUX_CALL Seek(std::int32_t, std::int32_t offset, std::int32_t origin) {
