@@ -1,0 +1,69 @@
+// Files that are neither documents nor pictures: ZIP archives, Windows Help
+// files, "VIS000" files and FormFlow forms.
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+// ZIP record signatures are "PK" and two small numbers: 03 04 for a local
+// file header, 01 02 for the central directory, 05 06 for its end record.
+constexpr std::int32_t kMaxZipRecordKind = 0x09;
+
+// A fixed leading block that some help files carry in place of the magic.
+constexpr std::uint8_t HelpSignatureTable[] = {
+    0x9C, 0xA5, 0x21, 0x00, 0xDD, 0x20, 0x02, 0x00,
+    0x00, 0x00, 0x08, 0x00, 0x19, 0x00, 0x00, 0x00,
+};
+
+// A FormFlow form starts with its program name and format version in
+// fixed columns; an encrypted form carries "ENCR" in the blank columns
+// 9-12.
+constexpr char kFormFlowTemplate[] = "FormFlow          1.00";
+constexpr std::int32_t kFormFlowTemplateLength = sizeof kFormFlowTemplate - 1;
+constexpr std::int32_t kFormFlowEncryptedMark = 9;
+
+}  // namespace
+
+std::int32_t CheckZip() {
+    const HeaderView h = Header();
+    if (h.size() < 21) return 0;
+    if (!h.equals(0, "PK") || h.at(2) > kMaxZipRecordKind) return 0;
+    SetVersion(0);
+    return 940;
+}
+
+std::int32_t CheckWindowsHelp() {
+    SetVersion(0);
+    const HeaderView h = Header();
+    if (h.size() < 16) return 0;
+    if (h.equals(0, HelpSignatureTable, sizeof HelpSignatureTable)) return 950;
+    // The help file magic 00035F3F, little-endian.
+    if (h.equals(0, "\x3F\x5F\x03\x00")) {
+        SetVersion(1);
+        return 950;
+    }
+    return 0;
+}
+
+std::int32_t CheckVis000Header() {
+    const HeaderView h = Header();
+    if (h.size() < 21) return 0;
+    if (!h.equals(0, "VIS000\x1A")) return 0;
+    SetVersion(0);
+    return 201;
+}
+
+std::int32_t CheckFormFlow() {
+    const HeaderView h = Header();
+    if (h.size() < 31) return 0;
+    std::int32_t matching = 0;
+    for (std::int32_t i = 0; i < kFormFlowTemplateLength; ++i) {
+        if (h.at(i) == static_cast<std::uint8_t>(kFormFlowTemplate[i])) ++matching;
+    }
+    // "ENCR" makes up for the four blanks it replaces.
+    if (h.equals(kFormFlowEncryptedMark, "ENCR")) matching += 4;
+    return matching == kFormFlowTemplateLength ? 624 : 0;
+}
+
+}  // namespace plx

@@ -1,0 +1,188 @@
+// Drawing and CAD files: DXF in its text and binary forms, IGES exchange
+// files, WiziDraw, RIFF "CDR" drawings, and four graphics formats known only
+// by their leading bytes.
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kSpace = 0x20;
+
+// A text DXF opens with the group code 0, the value SECTION, the group
+// code 2 and the value HEADER, one per line with DOS line ends. Writers
+// right-align group codes, so each line may be indented.
+constexpr const char* DxfHeaderLineTable[] = {
+    "0\r\n",
+    "SECTION\r\n",
+    "2\r\n",
+    "HEADER\r\n",
+};
+// An indent of this many spaces or more is not a DXF group line.
+constexpr std::int32_t kMaxDxfIndent = 32;
+
+constexpr std::uint32_t LiteralLength(const char* text) {
+    std::uint32_t n = 0;
+    while (text[n] != '\0') ++n;
+    return n;
+}
+
+enum class DxfTextMatch { kMatched, kMismatch, kOverIndented };
+
+DxfTextMatch MatchDxfTextHeader(const HeaderView h) {
+    std::int32_t p = 0;
+    for (const char* line : DxfHeaderLineTable) {
+        std::int32_t indent = 0;
+        while (h.byteIs(p, kSpace)) {
+            ++indent;
+            ++p;
+            if (indent >= kMaxDxfIndent) return DxfTextMatch::kOverIndented;
+        }
+        const std::uint32_t length = LiteralLength(line);
+        if (!h.equals(p, line, length)) return DxfTextMatch::kMismatch;
+        p += static_cast<std::int32_t>(length);
+    }
+    return DxfTextMatch::kMatched;
+}
+
+// IGES is a deck of 80-column card images; column 73 names the section
+// (Start, Global, Directory, Parameter, and the binary and compressed
+// forms' B and C), columns 74-80 the sequence number within it.
+constexpr std::int32_t kIgesCardWidth = 80;
+constexpr std::int32_t kIgesCardsExamined = 4;
+constexpr std::int32_t kIgesSectionColumn = 72;   // column 73, 0-based
+constexpr std::int32_t kIgesSequenceColumn = 73;  // columns 74-79
+constexpr char IgesSectionLetterTable[] = {'S', 'G', 'D', 'P', 'B', 'C'};
+
+bool IsIgesSectionLetter(std::int32_t c) {
+    for (char letter : IgesSectionLetterTable) {
+        if (c == letter) return true;
+    }
+    return false;
+}
+
+bool IsLineEnd(std::int32_t c) { return c == kLf || c == kCr; }
+
+// The first comma, and the program signature after it, lie in this window.
+constexpr std::int32_t kWiziCommaSearchEnd = 10;
+constexpr std::int32_t kWiziSignatureSearchEnd = 19;
+
+}  // namespace
+
+std::int32_t CheckAutoCadDxf() {
+    const HeaderView h = Header();
+    if (h.size() < 200) return 0;
+
+    switch (MatchDxfTextHeader(h)) {
+        case DxfTextMatch::kMatched:
+            SetVersion(0);
+            return 608;
+        case DxfTextMatch::kOverIndented:
+            return 0;
+        case DxfTextMatch::kMismatch:
+            break;
+    }
+
+    // Binary DXF and DXB files carry a product banner instead.
+    if (!h.equals(0, "AutoCAD ")) return 0;
+    if (h.equals(8, "Binary DXF") || h.equals(8, "DXB ")) {
+        SetVersion(2);
+        return 608;
+    }
+    return 0;
+}
+
+std::int32_t CheckIges() {
+    const HeaderView h = Header();
+    if (h.size() < 328) return 0;
+
+    // Only the first card's line end is looked at; the others are taken to
+    // end the same way.
+    std::int32_t cardLength = kIgesCardWidth;
+    if (IsLineEnd(h.at(kIgesCardWidth))) ++cardLength;
+    if (IsLineEnd(h.at(kIgesCardWidth + 1))) ++cardLength;
+
+    std::int32_t score = 0;
+    for (std::int32_t k = 0; k < kIgesCardsExamined; ++k) {
+        const std::int32_t card = k * cardLength;
+        if (!IsIgesSectionLetter(h.at(card + kIgesSectionColumn))) continue;
+        ++score;
+        // Within the first four cards the sequence number is below 10.
+        if (h.equals(card + kIgesSequenceColumn, "000000") || h.equals(card + kIgesSequenceColumn, "      ")) {
+            ++score;
+        }
+    }
+    return score >= 2 * kIgesCardsExamined ? 607 : 0;
+}
+
+std::int32_t Check0403Header() {
+    const HeaderView h = Header();
+    if (h.size() < 10) return 0;
+    if (h.byteIs(3, 0x04) && h.byteIs(4, 0x03) && h.at(8) <= 0x02) return 609;
+    return 0;
+}
+
+std::int32_t CheckGraphicsFileBanner() {
+    const HeaderView h = Header();
+    if (h.size() < 21) return 0;
+    // A length-prefixed, zero-terminated banner: 0x12 counts the text and
+    // its terminator.
+    if (h.equals(0, "\x1F\x00\x12" "QRV Graphics File\x00")) return 600;
+    // The second banner runs to byte 24, past the length gate: a shorter
+    // header simply does not carry it.
+    if (h.equals(0, "<0000,Quorventia 3D -- Co")) return 600;
+    return 0;
+}
+
+std::int32_t CheckDcfe1802Header() {
+    const HeaderView h = Header();
+    if (h.size() < 12) return 0;
+    if (!h.equals(0, "\xDC\xFE\x18\x02")) return 0;
+    SetVersion(0);
+    return 620;
+}
+
+std::int32_t CheckD3a8a8Header() {
+    const HeaderView h = Header();
+    if (h.size() < 21) return 0;
+    if (h.equals(2, "\xD3\xA8\xA8\x00") && h.byteIs(18, 0x05) && h.byteIs(19, 0x18)) return 623;
+    return 0;
+}
+
+std::int32_t CheckWiziDraw() {
+    const HeaderView h = Header();
+    if (h.size() < 30) return 0;
+
+    std::int32_t i = 0;
+    while (i < kWiziCommaSearchEnd && !h.byteIs(i, ',')) ++i;
+
+    // Only the first "M" or "S" is tried.
+    std::int32_t j = i;
+    while (j <= kWiziSignatureSearchEnd && !h.byteIs(j, 'M') && !h.byteIs(j, 'S')) ++j;
+    if (j > kWiziSignatureSearchEnd) return 0;
+
+    if (h.equals(j, "M11DRAW") || h.equals(j, "SYSDRAW")) return 617;
+    return 0;
+}
+
+std::int32_t CheckCdrDrawing() {
+    const HeaderView h = Header();
+    if (h.size() < 12) return 0;
+
+    if (h.byteIs(0, 'R')) {
+        // A RIFF file whose form type begins "CDR"; the fourth letter tells
+        // the drawing program's generation. The RIFF size is not checked.
+        if (!h.equals(1, "IFF") || !h.equals(8, "CDR")) return 0;
+        SetVersion(0);
+        return h.byteIs(11, '6') ? 628 : 520;
+    }
+    if (h.equals(0, "WL")) {
+        SetVersion(0);
+        return 520;
+    }
+    return 0;
+}
+
+}  // namespace plx

@@ -1,0 +1,286 @@
+// Pictures made of records or commands: Windows metafiles, Macintosh PICT,
+// binary Computer Graphics Metafiles, HP-GL plotter files, EPS files with a
+// binary preview header, Windows clipboard files, "%RGIP_METAFILE"
+// metafiles and Ami Professional drawings.
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::int32_t kEpsPreview = 503;
+constexpr std::int32_t kPict = 602;
+constexpr std::int32_t kCgm = 603;
+constexpr std::int32_t kHpgl = 604;
+constexpr std::int32_t kClipboard = 605;
+constexpr std::int32_t kWmf = 610;
+constexpr std::int32_t kRgipMetafile = 613;
+constexpr std::int32_t kAmiDrawSdw = 614;
+
+// Version indexes of 610 and 602: the wrapped form (placeable metafile,
+// PICT behind its 512-byte preamble) is 0, the bare form 1.
+constexpr std::uint32_t kWrapped = 0;
+constexpr std::uint32_t kBare = 1;
+
+}  // namespace
+
+std::int32_t CheckWmf() {
+    const HeaderView h = Header();
+    // A placeable metafile starts with the key 9AC6CDD7.
+    if (h.size() >= 4 && h.equals(0, "\xD7\xCD\xC6\x9A")) {
+        SetVersion(kWrapped);
+        return kWmf;
+    }
+    if (h.size() < 6) return 0;
+    // The standard header: type 1 (in memory), 9 header words, version
+    // 0300 or 0100.
+    if (!h.equals(0, "\x01\x00\x09\x00\x00") || (!h.byteIs(5, 0x03) && !h.byteIs(5, 0x01))) return 0;
+    SetVersion(kBare);
+    return kWmf;
+}
+
+namespace {
+
+// A PICT file carries a 512-byte application preamble, then the picture's
+// size word (2 bytes) and frame (8 bytes), then its version opcode.
+constexpr std::int32_t kPictPreamble = 512;
+constexpr std::int32_t kPictVersionOpcode = 10;
+
+// Version 1: opcode 11, version 01. Version 2: opcode 0011, version 02FF,
+// then the header opcode 0C00.
+bool IsPictVersionOpcode(const HeaderView h, std::int32_t at) {
+    if (h.byteIs(at, 0x11) && h.byteIs(at + 1, 0x01)) return true;
+    return h.byteIs(at, 0x00) && h.equals(at + 1, "\x11\x02\xFF\x0C\x00");
+}
+
+}  // namespace
+
+std::int32_t CheckPict() {
+    const HeaderView h = Header();
+    if (h.size() >= 530 && IsPictVersionOpcode(h, kPictPreamble + kPictVersionOpcode)) {
+        SetVersion(kWrapped);
+        return kPict;
+    }
+    if (h.size() < 16) return 0;
+    if (!IsPictVersionOpcode(h, kPictVersionOpcode)) return 0;
+    SetVersion(kBare);
+    return kPict;
+}
+
+namespace {
+
+// A binary CGM element header: class in bits 15-12, id in bits 11-5,
+// parameter length in bits 4-0. Length 31 announces a long-form length word
+// (partition flag in bit 15, length in the low 15 bits). Parameter lists are
+// padded to an even length.
+struct CgmElement {
+    std::int32_t elementClass;
+    std::int32_t id;
+    std::int32_t headerBytes;
+    std::int32_t paddedLength;
+};
+
+constexpr std::int32_t kCgmLongForm = 31;
+
+// The caller makes sure the header's two (or four) bytes lie in the header.
+CgmElement ReadCgmElement(const HeaderView h, std::int32_t at) {
+    const std::int32_t word = h.be16(at);
+    CgmElement e{word >> 12, (word >> 5) & 0x7F, 2, word & 0x1F};
+    if (e.paddedLength == kCgmLongForm) {
+        e.headerBytes = 4;
+        e.paddedLength = h.be16(at + 2) & 0x7FFF;
+    }
+    e.paddedLength = (e.paddedLength + 1) & ~1;
+    return e;
+}
+
+// Highest valid element id of each class (0 delimiters, 1 metafile
+// descriptors, 2 picture descriptors, 3 control, 4 graphical primitives,
+// 5 attributes, 6 escape, 7 external); ids start at 1.
+constexpr std::int32_t CgmMaxIdTable[] = {5, 15, 7, 6, 19, 35, 1, 2};
+
+constexpr std::int32_t kCgmBeginMetafileClass = 0;
+constexpr std::int32_t kCgmBeginMetafileId = 1;
+// The walk stops ten bytes short of the header's end.
+constexpr std::int32_t kCgmTailReserve = 10;
+constexpr std::int32_t kCgmMaxCount = 10;
+constexpr std::int32_t kCgmMinCount = 8;
+constexpr std::int32_t kCgmMaxEmpty = 5;
+
+enum class CgmVerdict { kCounted, kNoOp, kInvalid };
+
+CgmVerdict JudgeCgmElement(const CgmElement& e) {
+    if (e.elementClass == 0 && e.id == 0) return CgmVerdict::kNoOp;
+    constexpr std::int32_t classes = static_cast<std::int32_t>(sizeof CgmMaxIdTable / sizeof CgmMaxIdTable[0]);
+    if (e.elementClass >= classes) return CgmVerdict::kInvalid;
+    if (e.id < 1 || e.id > CgmMaxIdTable[e.elementClass]) return CgmVerdict::kInvalid;
+    return CgmVerdict::kCounted;
+}
+
+}  // namespace
+
+std::int32_t CheckCgm() {
+    const HeaderView h = Header();
+    const std::int32_t len = h.size();
+    if (len < 200) return 0;
+    const CgmElement first = ReadCgmElement(h, 0);
+    if (first.elementClass != kCgmBeginMetafileClass || first.id != kCgmBeginMetafileId) return 0;
+
+    std::int32_t p = first.headerBytes;
+    std::int32_t n = first.paddedLength;
+    std::int32_t count = 2;  // BEGIN METAFILE weighs two
+    std::int32_t empty = 0;
+    // Each step skips the parameters of the element just read and reads the
+    // next header; ten bytes stay in reserve, so no read reaches the end.
+    while (p + kCgmTailReserve < len && count < kCgmMaxCount && empty < kCgmMaxEmpty) {
+        p += n;
+        if (n == 0) ++empty;
+        if (p + kCgmTailReserve > len) break;
+        const CgmElement e = ReadCgmElement(h, p);
+        p += e.headerBytes;
+        n = e.paddedLength;
+        switch (JudgeCgmElement(e)) {
+            case CgmVerdict::kCounted: ++count; break;
+            case CgmVerdict::kNoOp: break;
+            case CgmVerdict::kInvalid: return 0;
+        }
+    }
+    return count >= kCgmMinCount && empty < kCgmMaxEmpty ? kCgm : 0;
+}
+
+namespace {
+
+// HP-GL is read as two-letter mnemonics, parameters and ";" terminators.
+// A letter-range byte is 41..7A (the six punctuation bytes 5B..60
+// included); folding subtracts 20 from a byte above 5A.
+constexpr bool IsLetterRange(std::int32_t c) { return c >= 0x41 && c <= 0x7A; }
+constexpr std::int32_t FoldHpgl(std::int32_t c) { return c > 0x5A ? c - 0x20 : c; }
+
+constexpr std::int32_t kLf = 0x0A;
+constexpr std::int32_t kCr = 0x0D;
+constexpr std::int32_t kSpace = 0x20;
+constexpr std::int32_t kTerminator = ';';
+
+// The scan ends this many bytes before the end of the header.
+constexpr std::int32_t kHpglTailReserve = 5;
+constexpr std::int32_t kHpglStopScore = 60;
+constexpr std::int32_t kHpglMinScore = 55;  // a match needs more than this
+constexpr std::int32_t kHpglMaxBad = 10;
+constexpr std::int32_t kHpglTerminatorScore = 5;
+constexpr std::int32_t kHpglLongRunScore = 5;
+constexpr std::int32_t kHpglLongRun = 8;
+
+struct HpglScan {
+    HeaderView h;
+    std::int32_t p = 0;
+    std::int32_t score = 0;
+    std::int32_t bad = 0;
+
+    // Skips line ends before a mnemonic byte and reads it; false when the
+    // valid bytes end first. A CR in the last valid byte is read, not
+    // skipped.
+    bool ReadMnemonicByte(std::int32_t& c) {
+        const std::int32_t len = h.size();
+        while (p < len && (h.at(p) == kLf || (h.at(p) == kCr && p != len - 1))) ++p;
+        if (p >= len) return false;
+        c = h.at(p++);
+        return true;
+    }
+};
+
+}  // namespace
+
+std::int32_t CheckHpgl() {
+    const HeaderView h = Header();
+    const std::int32_t len = h.size();
+    const std::int32_t limit = len - kHpglTailReserve;
+    if (limit < 1) return 0;
+    HpglScan s{h};
+
+    do {
+        if (s.score >= kHpglStopScore || s.bad >= kHpglMaxBad) break;
+
+        std::int32_t c = 0;
+        if (!s.ReadMnemonicByte(c)) break;
+        if (IsLetterRange(FoldHpgl(c))) ++s.score; else ++s.bad;
+
+        // Small letters in the second place earn a point more.
+        if (!s.ReadMnemonicByte(c)) break;
+        if (c > 0x5A) {
+            c = FoldHpgl(c);
+            ++s.score;
+        }
+        if (IsLetterRange(c)) ++s.score; else ++s.bad;
+
+        // The parameter run: bytes read after the first parameter byte, up
+        // to a ";", a space, a letter or the end of the header.
+        if (!h.has(s.p)) break;
+        c = h.at(s.p++);
+        std::int32_t run = 0;
+        if (c != kTerminator) {
+            while (s.p < len && c != kSpace && !IsLetterRange(c)) {
+                c = h.at(s.p++);
+                ++run;
+                if (c == kTerminator) break;
+            }
+        }
+        if (run > kHpglLongRun) {
+            s.score += kHpglLongRunScore;
+        } else if (run == 0 && c != kTerminator) {
+            ++s.bad;
+        }
+
+        if (c == kSpace) {
+            // Space-separated parameters: read on to a letter or a ";".
+            while (!IsLetterRange(c) && s.p < len && c != kTerminator) c = h.at(s.p++);
+            if (c == kTerminator) {
+                s.score += kHpglTerminatorScore;
+            } else {
+                // The next mnemonic starts on the byte before the letter.
+                --s.p;
+                if (IsLetterRange(c)) --s.p;
+            }
+        } else {
+            if (c == kTerminator) s.score += kHpglTerminatorScore;
+            if (IsLetterRange(c)) --s.p;  // the letter starts the next mnemonic
+        }
+    } while (s.p < limit);
+
+    return s.score > kHpglMinScore && s.bad < kHpglMaxBad ? kHpgl : 0;
+}
+
+std::int32_t CheckEpsPreview() {
+    const HeaderView h = Header();
+    if (h.size() < 30) return 0;
+    // The binary preview header's key C6D3D0C5, little-endian.
+    if (!h.equals(0, "\xC5\xD0\xD3\xC6")) return 0;
+    SetVersion(0);
+    return kEpsPreview;
+}
+
+std::int32_t CheckClipboard() {
+    const HeaderView h = Header();
+    if (h.size() < 31) return 0;
+    // File identifier C350, then the format count and the first format's id.
+    if (!h.equals(0, "\x50\xC3") || h.le16(2) == 0 || h.le16(4) == 0) return 0;
+    SetVersion(0);
+    return kClipboard;
+}
+
+std::int32_t CheckRgipMetafile() {
+    const HeaderView h = Header();
+    if (h.size() < 14) return 0;
+    if (!h.equals(0, "%RGIP_METAFILE")) return 0;
+    SetVersion(0);
+    return kRgipMetafile;
+}
+
+std::int32_t CheckAmiDrawSdw() {
+    const HeaderView h = Header();
+    if (h.size() < 10) return 0;
+    // "SM", a version byte 00 or 02, then 01.
+    if (!h.equals(0, "SM") || (!h.byteIs(2, 0x02) && !h.byteIs(2, 0x00)) || !h.byteIs(3, 0x01)) return 0;
+    return kAmiDrawSdw;
+}
+
+}  // namespace plx

@@ -1,0 +1,277 @@
+// Bitmap images: GIF, TIFF, PNG, JPEG, Windows and OS/2 bitmaps and icons,
+// PC Paintbrush PCX and DCX, Sun raster, XPM, Windows icons, Lotus PIC,
+// MacPaint and Microsoft Paint.
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::int32_t kPcx = 501;
+constexpr std::int32_t kTiff = 502;
+constexpr std::int32_t kPng = 504;
+constexpr std::int32_t kMsPaint = 507;
+constexpr std::int32_t kMacPaint = 508;
+constexpr std::int32_t kGif = 512;
+constexpr std::int32_t kBmp = 513;
+constexpr std::int32_t kWindowsIcon = 517;
+constexpr std::int32_t kJpeg = 521;
+constexpr std::int32_t kSunRaster = 522;
+constexpr std::int32_t kXpm = 524;
+constexpr std::int32_t kLotusPic = 601;
+
+// Version indexes of code 513.
+constexpr std::uint32_t kBmpWindows = 0;
+constexpr std::uint32_t kBmpWindowsRle = 3;
+constexpr std::uint32_t kBmpOs2 = 4;
+constexpr std::uint32_t kBmpOs2Icon = 5;
+// Version index of code 501 for a DCX page directory.
+constexpr std::uint32_t kPcxDcx = 1;
+
+}  // namespace
+
+std::int32_t CheckGif() {
+    const HeaderView h = Header();
+    if (h.size() < 4) return 0;
+    // "GIF87a" and "GIF89a" alike: the version letters are not looked at.
+    if (!h.equals(0, "GIF")) return 0;
+    SetVersion(0);
+    return kGif;
+}
+
+std::int32_t CheckTiff() {
+    const HeaderView h = Header();
+    if (h.size() < 4) return 0;
+    // The byte-order mark, then 42 in that byte order.
+    if (!h.equals(0, "II\x2A\x00") && !h.equals(0, "MM\x00\x2A")) return 0;
+    SetVersion(0);
+    return kTiff;
+}
+
+std::int32_t CheckPng() {
+    const HeaderView h = Header();
+    if (h.size() < 21) return 0;
+    if (!h.equals(0, "\x89PNG\r\n\x1A\n")) return 0;
+    SetVersion(0);
+    return kPng;
+}
+
+namespace {
+
+constexpr std::uint8_t kMarkerPrefix = 0xFF;
+constexpr std::uint8_t kApp0 = 0xE0;
+// At least this many FF pairs that can start a marker (FF 00 stuffing, or
+// C0..FF) make a JPEG stream without a JFIF segment.
+constexpr std::int32_t kMinJpegMarkers = 4;
+
+// FF followed by 01..BF never occurs in a JPEG stream: reserved markers
+// outside every segment and every entropy-coded run.
+constexpr bool IsImpossibleMarker(std::int32_t m) { return m >= 0x01 && m <= 0xBF; }
+
+}  // namespace
+
+std::int32_t CheckJpeg() {
+    const HeaderView h = Header();
+    if (h.size() < 12) return 0;
+    // Start of image, then the first byte of the next marker.
+    if (!h.equals(0, "\xFF\xD8\xFF")) return 0;
+    if (h.byteIs(3, kApp0)) {
+        // A JFIF APP0 segment: its identifier "JFIF" 00 follows the length.
+        if (!h.equals(6, "JFIF\x00")) return 0;
+        SetVersion(0);
+        return kJpeg;
+    }
+    // Every position is looked at, so a run of FF fill bytes counts once per
+    // FF. The last position scanned is the one whose follower is the last
+    // valid byte.
+    std::int32_t markers = 0;
+    const std::int32_t last = h.size() - 2;
+    for (std::int32_t i = 2; i <= last; ++i) {
+        if (!h.byteIs(i, kMarkerPrefix)) continue;
+        if (IsImpossibleMarker(h.at(i + 1))) return 0;
+        ++markers;
+    }
+    if (markers < kMinJpegMarkers) return 0;
+    SetVersion(0);
+    return kJpeg;
+}
+
+namespace {
+
+// An OS/2 bitmap array ("BA") puts a 14-byte array header in front of the
+// first bitmap's file header.
+constexpr std::int32_t kBitmapArrayHeader = 14;
+
+constexpr bool IsOs2InfoHeaderSize(std::int32_t lowByte) { return lowByte == 0x0C || lowByte == 0x40; }
+constexpr bool IsOs2BitCount(std::int32_t bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 24;
+}
+constexpr bool IsWindowsBitCount(std::int32_t bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24;
+}
+
+}  // namespace
+
+std::int32_t CheckBmp() {
+    const HeaderView h = Header();
+    if (h.size() < 30) return 0;
+    const std::int32_t b = h.equals(0, "BA") ? kBitmapArrayHeader : 0;
+    // OS/2 icons ("IC") and colour icons ("CI") share the bitmap file header.
+    const bool icon = h.equals(b, "CI") || h.equals(b, "IC");
+    if (!h.equals(b, "BM") && !icon) return 0;
+
+    // OS/2 1.x (12-byte) and 2.x (64-byte) info headers hold the bit count
+    // at b+24 of the file; a failed test falls through to the Windows layout.
+    if (IsOs2InfoHeaderSize(h.at(b + 14)) && IsOs2BitCount(h.at(b + 24))) {
+        SetVersion(icon ? kBmpOs2Icon : kBmpOs2);
+        return kBmp;
+    }
+    // A 40-byte Windows info header: bit count at b+28, compression at b+30.
+    if (!IsWindowsBitCount(h.at(b + 28))) return 0;
+    if (icon) {
+        SetVersion(kBmpOs2Icon);
+        return kBmp;
+    }
+    if (!h.has(b + 30)) return 0;
+    SetVersion(h.at(b + 30) != 0 ? kBmpWindowsRle : kBmpWindows);
+    return kBmp;
+}
+
+std::int32_t CheckPcx() {
+    const HeaderView h = Header();
+    if (h.size() < 21) return 0;
+    // Manufacturer 0A, then version, encoding (RLE or none) and bits per pixel.
+    const std::int32_t version = h.at(1);
+    const bool plausible = h.byteIs(0, 0x0A) && version >= 0x01 && version <= 0x0A && h.at(2) <= 0x01 &&
+                           h.at(3) <= 0x40;
+    if (!plausible) return 0;
+    SetVersion(0);
+    return kPcx;
+}
+
+std::int32_t CheckDcx() {
+    const HeaderView h = Header();
+    if (h.size() < 5) return 0;
+    // The DCX page directory's identifier 3ADE68B1, little-endian.
+    if (!h.equals(0, "\xB1\x68\xDE\x3A")) return 0;
+    SetVersion(kPcxDcx);
+    return kPcx;
+}
+
+std::int32_t CheckSunRaster() {
+    const HeaderView h = Header();
+    if (h.size() < 36) return 0;
+    // The big-endian magic 59A66A95 of the 32-byte raster header.
+    if (!h.equals(0, "\x59\xA6\x6A\x95")) return 0;
+    SetVersion(0);
+    return kSunRaster;
+}
+
+std::int32_t CheckXpm() {
+    SetVersion(0);
+    const HeaderView h = Header();
+    if (h.size() < 11) return 0;
+    // XPM files are C source that opens with the comment "/* XPM */".
+    return h.equals(0, "/* XPM") ? kXpm : 0;
+}
+
+namespace {
+
+// Icon sizes taken as evidence in the first directory entry.
+constexpr bool IsIconSide(std::int32_t pixels) { return pixels == 16 || pixels == 32 || pixels == 64; }
+
+}  // namespace
+
+std::int32_t CheckWindowsIcon() {
+    const HeaderView h = Header();
+    if (h.size() < 51) return 0;
+    // Icon directory: reserved 0, type 1, image count; then the first
+    // 16-byte entry: width, height, colour count, reserved.
+    const bool directory = h.equals(0, "\x00\x00\x01\x00") && h.at(4) != 0;
+    const bool firstEntry = IsIconSide(h.at(6)) && IsIconSide(h.at(7)) && h.at(8) != 0 && h.byteIs(9, 0);
+    if (!directory || !firstEntry) return 0;
+    SetVersion(0);
+    return kWindowsIcon;
+}
+
+namespace {
+
+// The fixed start of every Lotus PIC file.
+constexpr std::uint8_t LotusPicHeader[] = {
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x44,
+    0x00, 0x00, 0x00, 0x00, 0x0C, 0x7F, 0x09, 0x06,
+};
+
+}  // namespace
+
+std::int32_t CheckLotusPic() {
+    const HeaderView h = Header();
+    if (h.size() < 18) return 0;
+    if (!h.equals(0, LotusPicHeader, sizeof LotusPicHeader)) return 0;
+    SetVersion(0);
+    return kLotusPic;
+}
+
+namespace {
+
+// A MacPaint image is 720 PackBits-packed rows of 576 pixels (72 bytes)
+// behind a 512-byte header; a MacBinary wrapper adds 128 bytes in front.
+constexpr std::int32_t kMacPaintHeader = 512;
+constexpr std::int32_t kMacBinaryHeader = 128;
+constexpr std::int32_t kMacBinaryNameLength = 1;  // offset of the name's length byte
+constexpr std::int32_t kMacBinaryZeroByte = 74;
+constexpr std::int32_t kMacPaintRowBytes = 72;
+constexpr std::int32_t kMacPaintRowsWalked = 10;
+constexpr std::int32_t kMacPaintMinGoodRows = 6;
+// A row whose packets add up to 72 counts as good only with this much
+// evidence of packing (a repeat packet scores 2, a longer literal 1).
+constexpr std::int32_t kMacPaintMinRunScore = 2;
+
+}  // namespace
+
+std::int32_t CheckMacPaint() {
+    SetVersion(0);
+    const HeaderView h = Header();
+    if (h.size() < 2048) return 0;
+    // MacBinary: a zero version byte, a non-empty file name, a zero byte 74.
+    const bool macBinary =
+        h.byteIs(0, 0) && !h.byteIs(kMacBinaryNameLength, 0) && h.byteIs(kMacBinaryZeroByte, 0);
+    std::int32_t pos = macBinary ? kMacBinaryHeader + kMacPaintHeader : kMacPaintHeader;
+
+    std::int32_t goodRows = 0;
+    for (std::int32_t row = 0; row < kMacPaintRowsWalked; ++row) {
+        std::int32_t rowBytes = 0;
+        std::int32_t runScore = 0;
+        do {
+            // Only control bytes are read; a packet whose control byte lies
+            // outside the header ends the walk.
+            if (!h.has(pos)) return 0;
+            const std::int32_t control = h.at(pos);
+            ++pos;
+            if (control >= 0x80) {
+                rowBytes += 257 - control;  // repeat the next byte 257 - c times
+                runScore += 2;
+                pos += 1;
+            } else {
+                const std::int32_t literal = control + 1;
+                rowBytes += literal;
+                if (literal > 1) runScore += 1;
+                pos += literal;
+            }
+        } while (rowBytes < kMacPaintRowBytes);
+        if (rowBytes > kMacPaintRowBytes) return 0;
+        if (runScore >= kMacPaintMinRunScore) ++goodRows;
+    }
+    return goodRows >= kMacPaintMinGoodRows ? kMacPaint : 0;
+}
+
+std::int32_t CheckMsPaint() {
+    const HeaderView h = Header();
+    if (h.size() < 33) return 0;
+    // Paint 1.x ("DanM") and 2.0 ("LinS"), then width and height.
+    if (!h.equals(0, "DanM") && !h.equals(0, "LinS")) return 0;
+    if (h.le16(4) == 0 || h.le16(6) == 0) return 0;
+    return kMsPaint;
+}
+
+}  // namespace plx

@@ -1,0 +1,151 @@
+// Word for DOS and Windows Write, Works word-processor files, Rich Text
+// Format, DisplayWrite and DCA revisable-form text, and HTML pages.
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::int32_t kMsWordDos = 5;
+constexpr std::int32_t kMsWrite = 43;
+constexpr std::int32_t kMsWorks = 39;
+constexpr std::int32_t kRtf = 19;
+constexpr std::int32_t kDisplayWrite = 15;
+constexpr std::int32_t kHtml = 108;
+
+// Word for DOS and Write share one 128-byte file header.
+constexpr std::int32_t kWordHeaderSize = 128;
+constexpr std::int32_t kWorksMinLength = 140;
+
+// Works for Windows files are compound documents: look for a 128-byte
+// directory entry whose name starts "MM" in UTF-16LE and that has no left
+// sibling (FF FF FF FF at entry offset 68).
+constexpr std::int32_t kDirectoryEntrySize = 128;
+constexpr std::int32_t kLeftSiblingOffset = 68;
+
+constexpr std::int32_t kRtfMinLength = 10;
+constexpr std::int32_t kDisplayWriteMinLength = 10;
+
+constexpr std::uint8_t kTagOpen = 0x3C;   // '<'
+constexpr std::uint8_t kTagClose = 0x3E;  // '>'
+
+struct HtmlTag {
+    const char* name;
+    std::uint32_t length;
+};
+
+// Tag names that mark a page, tried in this order right behind a '<'.
+// Only the name's own bytes are compared, so HEADER opens a tag as well.
+constexpr HtmlTag HtmlTagTable[] = {
+    {"HTML", 4},
+    {"TITLE", 5},
+    {"HEAD", 4},
+};
+
+bool OpensKnownTag(const HeaderView h, std::int32_t i) {
+    for (const HtmlTag& tag : HtmlTagTable) {
+        if (h.equalsNoCase(i + 1, tag.name, tag.length)) return true;
+    }
+    return h.equals(i, "<!--");
+}
+
+}  // namespace
+
+std::int32_t CheckMsWordDos() {
+    const HeaderView h = Header();
+    if (h.size() < kWordHeaderSize) return 0;
+    if (!(h.byteIs(0, '1') || h.byteIs(0, '2'))) return 0;
+    if (!h.equals(1, "\xBE\x00\x00\x00\xAB")) return 0;
+    // A non-zero word at 96 marks Write; Word for DOS leaves it zero.
+    if (h.at(96) != 0 || h.at(97) != 0) {
+        SetVersion(0);
+        return kMsWrite;
+    }
+    if (h.le16(28) == 0 || h.le16(106) == 0) {
+        SetVersion(0);
+        return kMsWordDos;
+    }
+    if (h.le16(116) == 0 && h.le16(118) == 0) {
+        SetVersion(1);
+        return kMsWordDos;
+    }
+    SetVersion(2);
+    return kMsWordDos;
+}
+
+std::int32_t CheckMsWorks() {
+    SetVersion(0);
+    const HeaderView h = Header();
+    if (h.size() < kWorksMinLength) return 0;
+    if (!h.byteIs(1, 0xFE)) return 0;
+    // Byte 0 is the writer's version: 1 for DOS Works 2, 4 for Windows Works 3.
+    if (h.byteIs(0, 1)) {
+        SetVersion(0);
+        return kMsWorks;
+    }
+    if (h.byteIs(0, 4)) {
+        SetVersion(1);
+        return kMsWorks;
+    }
+    return 0;
+}
+
+std::int32_t CheckMsWorksAlt() {
+    SetVersion(0);
+    const HeaderView h = Header();
+    if (h.size() <= kDirectoryEntrySize) return 0;
+    // A block counts only when at least one byte follows it.
+    for (std::int32_t k = 0; k + kDirectoryEntrySize < h.size(); k += kDirectoryEntrySize) {
+        if (h.equals(k, "M\0M\0") && h.equals(k + kLeftSiblingOffset, "\xFF\xFF\xFF\xFF")) {
+            SetVersion(1);
+            return kMsWorks;
+        }
+    }
+    return 0;
+}
+
+std::int32_t CheckRtf() {
+    const HeaderView h = Header();
+    if (h.size() < kRtfMinLength) return 0;
+    if (!h.equals(0, "{\\")) return 0;
+    if (LowerAscii(h.at(2)) != 'r' || LowerAscii(h.at(3)) != 't' || LowerAscii(h.at(4)) != 'f') return 0;
+    // The control word's parameter is the format version; only "\rtf0"
+    // gets the catalogued name.
+    SetVersion(h.byteIs(5, '0') ? 0 : 1);
+    return kRtf;
+}
+
+std::int32_t CheckDisplayWrite() {
+    const HeaderView h = Header();
+    if (h.size() < kDisplayWriteMinLength) return 0;
+    // Revisable-form text: bytes 5 and 6 differ from file to file and are
+    // not looked at.
+    if (h.equals(0, "\x00\x05\xE1\x03\x00") && h.byteIs(7, 0xE2) && h.byteIs(8, 0x05)) {
+        SetVersion(0);
+        return kDisplayWrite;
+    }
+    if (h.equals(0, "\x80\x00\x00\x09\x20")) {
+        SetVersion(2);
+        return kDisplayWrite;
+    }
+    return 0;
+}
+
+std::int32_t CheckHtml() {
+    const HeaderView h = Header();
+    if (h.size() < 1) return 0;
+    for (std::int32_t i = 0; i < h.size(); ++i) {
+        if (!h.byteIs(i, kTagOpen) || !OpensKnownTag(h, i)) continue;
+        // The first known tag decides: it must be closed somewhere after it.
+        for (std::int32_t j = i + 1; j < h.size(); ++j) {
+            if (h.byteIs(j, kTagClose)) {
+                SetVersion(3);
+                return kHtml;
+            }
+        }
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace plx

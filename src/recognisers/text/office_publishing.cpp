@@ -1,0 +1,243 @@
+// Office-system and publishing documents: WordStar for Windows and its
+// relatives, FrameMaker interchange files, Xerox XIF and Interpress,
+// OfficePower, Uniplex, CEO Write, the "MT2" header, Wang WITA, WiziWord
+// and PDF.
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+
+// onGo documents open with this binary signature instead of a "# V" line.
+constexpr std::uint8_t kOnGoSignature[] = {0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23};
+
+// A Uniplex ruler line: margin and tab marks over a run of dots.
+enum class RulerClass { kNeutral, kDot, kLeftMargin, kBad };
+
+constexpr RulerClass ClassifyRulerByte(std::int32_t c) {
+    switch (c) {
+        case '#': case 'A': case 'C': case 'H': case 'I': case 'J':
+        case 'M': case 'R': case 'T': case 'a': case 'c': case '|':
+            return RulerClass::kNeutral;
+        case '.':
+            return RulerClass::kDot;
+        case 'L':
+            return RulerClass::kLeftMargin;
+        default:
+            return RulerClass::kBad;
+    }
+}
+
+constexpr std::int32_t kUniplexMinRulerDots = 21;
+
+// Wang WITA: FB 00 01, five bytes of any value, FA 00 01. Each step names
+// the byte expected and how far the scan moves on when it is there.
+struct WitaStep {
+    std::uint8_t value;
+    std::int32_t advance;
+};
+
+constexpr WitaStep WangWitaPattern[] = {
+    {0xFB, 1},
+    {0x00, 1},
+    {0x01, 6},  // over the five free bytes
+    {0xFA, 1},
+    {0x00, 1},
+    {0x01, 0},
+};
+constexpr std::int32_t kWangWitaPatternLength = 11;
+
+}  // namespace
+
+std::int32_t CheckWordStarWindows() {
+    const HeaderView h = Header();
+    if (h.size() <= 10) return 0;
+    if (h.equals(0, "# VE # 4.0")) {
+        SetVersion(0);
+        return 37;
+    }
+    if (h.equals(0, "# VV # 5.0")) {
+        SetVersion(1);
+        return 37;
+    }
+    if (h.equals(0, kOnGoSignature, sizeof kOnGoSignature)) {
+        SetVersion(2);
+        return 37;
+    }
+    return 0;
+}
+
+std::int32_t CheckFrameMakerMif() {
+    const HeaderView h = Header();
+    if (h.size() < 10) return 0;
+    SetVersion(0);
+    // "<MIFFile 4.00>": byte 0 is the "<", byte 9 the major version digit.
+    if (h.equals(1, "MIFFile")) {
+        switch (h.at(9)) {
+            case '4': SetVersion(1); break;
+            case '5': SetVersion(2); break;
+            default: SetVersion(0); break;  // "3" and anything unknown
+        }
+        return 42;
+    }
+    if (h.size() >= 13 && h.equals(0, "<Book 4.0> # ")) {
+        SetVersion(1);
+        return 42;
+    }
+    if (h.size() >= 13 && (h.equals(0, "<Book 5.0> # ") || h.equals(0, "<Book 5.5> # "))) {
+        SetVersion(2);
+        return 42;
+    }
+    return 0;
+}
+
+std::int32_t CheckXeroxXif() {
+    SetVersion(0);
+    const HeaderView h = Header();
+    // XIF: 0x8F, a byte of any value, then "MDI/" in either case.
+    if (h.size() >= 6 && h.byteIs(0, 0x8F) && (h.byteIs(2, 'M') || h.byteIs(2, 'm')) &&
+        (h.byteIs(3, 'D') || h.byteIs(3, 'd')) && (h.byteIs(4, 'I') || h.byteIs(4, 'i')) && h.byteIs(5, '/')) {
+        return 103;
+    }
+    if (h.size() >= 17 && h.equals(0, "Interpress/Xerox/")) {
+        SetVersion(4);
+        return 616;
+    }
+    return 0;
+}
+
+std::int32_t CheckOfficePower() {
+    const HeaderView h = Header();
+    if (!h.byteIs(0, kEsc)) return 0;
+    if (h.size() >= 6 && h.equals(3, "6.0")) {
+        SetVersion(0);
+        return 102;
+    }
+    if (h.size() >= 11 && h.equals(8, "7.0")) {
+        SetVersion(1);
+        return 102;
+    }
+    return 0;
+}
+
+// Uniplex documents carry ruler lines: a run of dots with an "L" for the
+// left margin and letters for tabs. The scan alternates between an outer
+// mode, which walks the bytes between lines and refuses stray controls, and
+// a line mode, which classifies one line. The last header byte is never
+// looked at.
+std::int32_t CheckUniplex() {
+    SetVersion(0);
+    const HeaderView h = Header();
+    const std::int32_t last = h.size() - 1;
+    std::int32_t result = 0;
+    if (last <= 0) return 0;
+
+    std::int32_t i = 0;
+    for (;;) {
+        const std::int32_t c = h.at(i);
+        if (c < 0x20 && c != kLf && c != kCr) return 0;  // even after a matching line
+        bool readLine = false;
+        if (c == kLf) {
+            i += 1;
+            readLine = true;
+        } else if (i == 0) {
+            readLine = true;
+        }
+
+        if (readLine) {
+            std::int32_t dots = 0;
+            bool bad = false;
+            bool leftMargin = false;
+            while (i < last) {
+                const std::int32_t b = h.at(i);
+                if (b == kLf) break;
+                if (bad) break;  // stops on the byte after the first bad one
+                if (b == kCr) break;
+                switch (ClassifyRulerByte(b)) {
+                    case RulerClass::kNeutral: break;
+                    case RulerClass::kDot: ++dots; break;
+                    case RulerClass::kLeftMargin: leftMargin = true; break;
+                    case RulerClass::kBad: bad = true; break;
+                }
+                i += 1;
+            }
+            if (!bad && dots >= kUniplexMinRulerDots && leftMargin) result = 101;
+        }
+
+        // The byte line mode stopped on (its LF or CR) is passed over here.
+        i += 1;
+        if (i >= last) return result;
+    }
+}
+
+std::int32_t CheckCeoWrite() {
+    const HeaderView h = Header();
+    if (h.size() <= 8) return 0;
+    // ".** ", one byte of any value, then space, 1E, 1F.
+    if (h.equals(0, ".** ") && h.byteIs(5, 0x20) && h.byteIs(6, 0x1E) && h.byteIs(7, 0x1F)) {
+        SetVersion(0);
+        return 104;
+    }
+    return 0;
+}
+
+std::int32_t CheckMt2Header() {
+    const HeaderView h = Header();
+    if (h.size() < 160) return 0;
+    if (h.equals(0, "\x80" "MT2")) {
+        SetVersion(0);
+        return 105;
+    }
+    return 0;
+}
+
+// A failed attempt resumes one byte after the byte that failed, not after
+// the attempt's start; every attempt starts where all eleven bytes fit.
+std::int32_t CheckWangWita() {
+    const HeaderView h = Header();
+    const std::int32_t end = h.size() - (kWangWitaPatternLength - 1);
+    if (end <= 0) return 0;
+    std::int32_t i = 0;
+    for (;;) {
+        bool matched = true;
+        for (const WitaStep& step : WangWitaPattern) {
+            if (!h.byteIs(i, step.value)) {
+                matched = false;
+                break;
+            }
+            i += step.advance;
+        }
+        if (matched) {
+            SetVersion(0);
+            return 34;
+        }
+        i += 1;
+        if (i >= end) return 0;
+    }
+}
+
+std::int32_t CheckWiziWord() {
+    const HeaderView h = Header();
+    if (h.size() < 14) return 0;
+    if (h.byteIs(0, kEsc) && h.byteIs(1, 'x') && h.byteIs(2, 'v') && h.equals(6, "WiziWord")) {
+        SetVersion(0);
+        return 47;
+    }
+    return 0;
+}
+
+std::int32_t CheckPdf() {
+    const HeaderView h = Header();
+    if (h.size() < 4) return 0;
+    if (h.equals(0, "%PDF")) {
+        SetVersion(0);
+        return 107;
+    }
+    return 0;
+}
+
+}  // namespace plx

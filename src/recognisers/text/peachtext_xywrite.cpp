@@ -1,0 +1,229 @@
+// PeachText and XyWrite (text with embedded commands), Rapid File, Wang PC
+// and Lotus Manuscript documents.
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::int32_t kPeachText = 27;
+constexpr std::int32_t kRapidFile = 25;
+constexpr std::int32_t kWangPc = 26;
+constexpr std::int32_t kLotusManuscript = 24;
+constexpr std::int32_t kXyWrite = 17;
+
+// --- PeachText -------------------------------------------------------------
+
+struct PeachTextKeyword {
+    const char* text;
+    std::uint32_t length;
+};
+
+// Command words that follow the escape character, case-sensitive. None is
+// the beginning of another, so at most one fits at a position.
+constexpr PeachTextKeyword PeachTextKeywords[] = {
+    {"SETUP", 5},
+    {"TEXT", 4},
+    {"COPY", 4},
+    {"CPI", 3},
+    {"CTR", 3},
+    {"LEFT", 4},
+    {"NOTE", 4},
+    {"HEAD", 4},
+    {"FOOT", 4},
+    {"TAB", 3},
+    {"RIGHT", 5},
+    {"LM", 2},
+    {"RM", 2},
+};
+
+constexpr std::uint8_t kPeachTextDefaultEscape = 0x5C;  // '\'
+constexpr std::int32_t kPeachTextKeywordsNeeded = 5;
+// Positions examined stay below L - 5: room for the escape and the longest
+// keyword, or for "CMD" and the new escape character.
+constexpr std::int32_t kPeachTextTail = 5;
+// "<esc>CMD<new esc>" and one byte behind it that is skipped unread.
+constexpr std::int32_t kPeachTextCmdSkip = 6;
+constexpr std::int32_t kPeachTextKeywordSkip = 2;
+
+bool IsPeachTextKeyword(const HeaderView h, std::int32_t offset) {
+    for (const PeachTextKeyword& keyword : PeachTextKeywords) {
+        if (h.equals(offset, keyword.text, keyword.length)) return true;
+    }
+    return false;
+}
+
+// --- Rapid File, Wang PC, Lotus Manuscript ---------------------------------
+
+constexpr std::int32_t kRapidFileMinLength = 10;
+constexpr std::int32_t kLotusManuscriptMinLength = 10;
+
+// Wang PC documents carry 86 at 1024; before it stand either a first
+// record of 128 zero bytes or at least 100 FF bytes among the first 1024.
+constexpr std::int32_t kWangPcMinLength = 1152;
+constexpr std::int32_t kWangPcTextBlock = 1024;
+constexpr std::int32_t kWangPcZeroRecord = 128;
+constexpr std::int32_t kWangPcMinFillBytes = 100;
+
+// --- XyWrite ---------------------------------------------------------------
+
+constexpr std::uint8_t kXyOpener = 0xAE;  // '«' in the code page XyWrite writes
+constexpr std::uint8_t kXyCloser = 0xAF;  // '»'
+// Scanned positions stay below L - 10, so a command window and the byte
+// behind its last byte are always valid.
+constexpr std::int32_t kXyTail = 10;
+constexpr std::int32_t kXyWindow = 9;  // the opener and eight bytes behind it
+constexpr std::int32_t kXyManyBrackets = 7;   // more than this decides alone
+constexpr std::int32_t kXyFewBrackets = 4;    // enough together with
+constexpr std::int32_t kXyLinesWithFew = 5;   // this many CR LF line ends
+constexpr std::int32_t kXyMaxNuls = 10;
+
+// Two letters behind a number inside a command window that mark the
+// Signature variant.
+constexpr const char* XySignatureCodes[] = {"DI", "CM", "LI", "PI"};
+
+bool IsXySignatureCode(const HeaderView h, std::int32_t offset) {
+    for (const char* code : XySignatureCodes) {
+        if (h.equals(offset, code, 2)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::int32_t CheckPeachText() {
+    std::uint8_t escape = kPeachTextDefaultEscape;
+    std::int32_t keywords = 0;
+    const HeaderView h = Header();
+    if (h.size() <= kPeachTextTail) return 0;
+    const std::int32_t end = h.size() - kPeachTextTail;
+    std::int32_t i = 0;
+    while (i < end) {
+        if (!h.byteIs(i, escape)) {
+            ++i;
+            continue;
+        }
+        // "<esc>CMD" and a byte names a new escape character.
+        if (h.equals(i + 1, "CMD")) {
+            escape = static_cast<std::uint8_t>(h.at(i + 4));
+            i += kPeachTextCmdSkip;
+            continue;
+        }
+        if (IsPeachTextKeyword(h, i + 1)) {
+            ++keywords;
+            if (keywords == kPeachTextKeywordsNeeded) {
+                SetVersion(0);
+                return kPeachText;
+            }
+        }
+        i += kPeachTextKeywordSkip;
+    }
+    return 0;
+}
+
+std::int32_t CheckRapidFile() {
+    const HeaderView h = Header();
+    if (h.size() < kRapidFileMinLength) return 0;
+    if (h.equals(0, "\x6D\xB3\x35\x88\x04") || h.equals(0, "\x05\xA2\x64\xB0\x04")) {
+        SetVersion(0);
+        return kRapidFile;
+    }
+    return 0;
+}
+
+std::int32_t CheckWangPc() {
+    const HeaderView h = Header();
+    if (h.size() < kWangPcMinLength) return 0;
+    if (!h.byteIs(kWangPcTextBlock, 0x86)) return 0;
+    bool zeroRecord = true;
+    for (std::int32_t i = 0; i < kWangPcZeroRecord; ++i) {
+        if (h.at(i) != 0) {
+            zeroRecord = false;
+            break;
+        }
+    }
+    if (zeroRecord) {
+        SetVersion(0);
+        return kWangPc;
+    }
+    std::int32_t fillBytes = 0;
+    for (std::int32_t i = 0; i < kWangPcTextBlock; ++i) {
+        if (h.byteIs(i, 0xFF)) ++fillBytes;
+    }
+    if (fillBytes >= kWangPcMinFillBytes) {
+        SetVersion(0);
+        return kWangPc;
+    }
+    return 0;
+}
+
+std::int32_t CheckLotusManuscript() {
+    const HeaderView h = Header();
+    if (h.size() < kLotusManuscriptMinLength) return 0;
+    if (!h.equals(0, "*R")) return 0;
+    if (h.byteIs(2, '1')) {
+        SetVersion(0);
+        return kLotusManuscript;
+    }
+    // Release 2 files go on with a line end, optionally behind an "h".
+    if (h.byteIs(2, '2') && (h.equals(3, "\r\n") || h.equals(3, "h\n") || h.equals(3, "h\r\n"))) {
+        SetVersion(0);
+        return kLotusManuscript;
+    }
+    return 0;
+}
+
+std::int32_t CheckXyWrite() {
+    std::int32_t brackets = 0;
+    std::int32_t lines = 0;
+    std::int32_t nuls = 0;
+    bool signature = false;
+    const auto decide = [&signature]() {
+        SetVersion(signature ? 2 : 1);
+        return kXyWrite;
+    };
+
+    const HeaderView h = Header();
+    if (h.size() <= kXyTail) return 0;
+    const std::int32_t end = h.size() - kXyTail;
+    for (std::int32_t i = 0; i < end; ++i) {
+        const std::int32_t c = h.at(i);
+        if (c == kXyOpener) {
+            // Command text is 7-bit: an 8-bit byte right behind an opener
+            // means the AE is something else, and so is the file.
+            if (h.at(i + 1) >= 0x80 || h.at(i + 2) >= 0x80) return 0;
+            if (h.equals(i + 1, "MD+")) {
+                SetVersion(2);
+                return kXyWrite;
+            }
+            bool afterDigit = false;
+            for (std::int32_t j = i; j < i + kXyWindow; ++j) {
+                const std::int32_t b = h.at(j);
+                if (b == kXyCloser) {
+                    ++brackets;
+                    break;
+                }
+                if (b >= '0' && b <= '9') {
+                    afterDigit = true;
+                } else if (afterDigit) {
+                    afterDigit = false;
+                    if (IsXySignatureCode(h, j)) signature = true;
+                }
+            }
+            if (brackets > kXyManyBrackets || (brackets >= kXyFewBrackets && lines >= kXyLinesWithFew)) {
+                return decide();
+            }
+        }
+        if (c == 0x0D && h.byteIs(i + 1, 0x0A)) {
+            ++lines;
+            if (brackets >= kXyFewBrackets && lines >= kXyLinesWithFew) return decide();
+        }
+        if (c == 0x00) {
+            ++nuls;
+            if (nuls > kXyMaxNuls) return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace plx

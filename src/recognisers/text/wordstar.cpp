@@ -1,0 +1,197 @@
+// WordStar: the 128-byte header of versions 5.0 to 7.0, the headerless
+// documents of 3.x and 4.0 (dot commands, 0x1D records, soft-spaced word
+// ends), and WordStar 2000.
+#include <cstdint>
+
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::int32_t kWordStar = 4;
+constexpr std::int32_t kWordStar2000 = 9;
+
+// Version indexes of code 4.
+constexpr std::uint32_t kWordStar33 = 0;
+constexpr std::uint32_t kWordStar40 = 2;
+constexpr std::uint32_t kWordStar50 = 3;
+
+// ---------------------------------------------------------------------------
+// WordStar 5.0 to 7.0 open with a 128-byte header framed by 1D 7D 00 00
+// and 7D 00 1D; byte 4 names the release.
+
+constexpr std::int32_t kWs5HeaderSize = 128;
+
+struct WordStarRelease {
+    std::uint8_t versionByte;
+    std::uint32_t version;
+};
+
+constexpr WordStarRelease WordStarReleaseTable[] = {
+    {0x50, 3},  // 5.0
+    {0x55, 4},  // 5.5
+    {0x60, 5},  // 6.0
+    {0x70, 6},  // 7.0
+};
+
+}  // namespace
+
+std::int32_t CheckWordStar5To7() {
+    const HeaderView h = Header();
+    if (h.size() < kWs5HeaderSize) return 0;
+    if (!h.equals(0, "\x1D\x7D\x00\x00")) return 0;
+    const WordStarRelease* release = nullptr;
+    for (const WordStarRelease& row : WordStarReleaseTable) {
+        if (h.byteIs(4, row.versionByte)) release = &row;
+    }
+    if (release == nullptr) return 0;
+    if (!h.equals(125, "\x7D\x00\x1D")) return 0;
+    SetVersion(release->version);
+    return kWordStar;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Older WordStar documents have no header. Their dot commands stand at the
+// start of a line; mt appears twice, so one ".mt" line counts twice.
+
+struct DotCommand {
+    char letters[3];
+    std::uint32_t version;
+};
+
+constexpr DotCommand WordStarDotCommands[] = {
+    {"pa", kWordStar33},
+    {"he", kWordStar33},
+    {"h1", kWordStar40},
+    {"fo", kWordStar33},
+    {"f1", kWordStar40},
+    {"op", kWordStar33},
+    {"hm", kWordStar33},
+    {"mt", kWordStar33},
+    {"rr", kWordStar40},
+    {"rm", kWordStar40},
+    {"lm", kWordStar40},
+    {"mt", kWordStar33},
+    {"pf", kWordStar33},
+    {"cw", kWordStar33},
+    {"tb", kWordStar33},
+};
+
+constexpr std::int32_t kWs3Minimum = 13;
+// The scan stops this many bytes before the end of the valid bytes.
+constexpr std::int32_t kWs3TailReserve = 5;
+// The dot test passes when the count exceeds these.
+constexpr std::int32_t kDotCommandLimit = 5;
+constexpr std::int32_t kHintedDotCommandLimit = 3;
+constexpr std::int32_t kRecordThreshold = 4;
+constexpr std::int32_t kSoftSpaceThreshold = 100;
+// A 0x1D record is looked at only with more than this many bytes from its
+// start to the end of the valid bytes.
+constexpr std::int32_t kRecordRoom = 20;
+constexpr std::int32_t kLongestRecordLength = 253;
+
+constexpr std::uint8_t kRecordMark = 0x1D;
+constexpr std::uint8_t kDot = 0x2E;
+
+// WordStar may set the high bit on a line feed.
+constexpr bool IsLineFeed(std::int32_t c) { return c == 0x0A || c == 0x8A; }
+
+// A record: 1D, its length n, 00, ..., n at offset n, and 1D closing it at
+// offset n + 2.
+bool IsWordStarRecord(const HeaderView h, std::int32_t i) {
+    if (h.size() - i <= kRecordRoom || !h.byteIs(i + 2, 0)) return false;
+    const std::int32_t n = h.at(i + 1);
+    if (n > kLongestRecordLength) return false;
+    return i + n + 2 < h.size() - kWs3TailReserve && h.byteIs(i + n + 2, kRecordMark) && h.at(i + n) == n;
+}
+
+}  // namespace
+
+// The version slot is cleared on entry and follows the dot commands as they
+// are counted, so the version they raised stays behind when the document is
+// not taken.
+std::int32_t CheckWordStar3To5() {
+    SetVersion(kWordStar33);
+    const HeaderView h = Header();
+    if (h.size() < kWs3Minimum) return 0;
+    // Files of other programs that start with a dot line of their own.
+    if (h.byteIs(0, kDot) && h.equals(1, "****")) return 0;
+    if (h.byteIs(0, kDot) && h.equals(1, "se ttname '")) return 0;
+
+    const std::int32_t dotLimit = Hinted() ? kHintedDotCommandLimit : kDotCommandLimit;
+    const std::int32_t end = h.size() - kWs3TailReserve;
+    std::uint32_t version = kWordStar33;
+    std::int32_t dots = 0;
+    std::int32_t records = 0;
+    bool lineStart = true;
+
+    std::int32_t i = 0;
+    while (i < end) {
+        const std::int32_t c = h.at(i);
+        if (c == kDot) {
+            if (lineStart) {
+                const std::int32_t first = LowerAscii(h.at(i + 1));
+                const std::int32_t second = LowerAscii(h.at(i + 2));
+                for (const DotCommand& row : WordStarDotCommands) {
+                    if (first != row.letters[0] || second != row.letters[1]) continue;
+                    if (row.version > version) {
+                        version = row.version;
+                        SetVersion(version);
+                    }
+                    ++dots;
+                    if (dots > dotLimit) return kWordStar;
+                }
+            }
+            // The byte after a dot goes with it.
+            lineStart = IsLineFeed(h.at(i + 1));
+            i += 2;
+        } else if (c == kRecordMark) {
+            if (IsWordStarRecord(h, i)) {
+                ++records;
+                if (records == kRecordThreshold) {
+                    SetVersion(kWordStar50);
+                    return kWordStar;
+                }
+            }
+            lineStart = false;
+            ++i;
+        } else {
+            lineStart = IsLineFeed(c);
+            ++i;
+        }
+    }
+
+    // WordStar marks the last letter of a word with the high bit where it
+    // pads a line with soft spaces: a character, a high-bit letter, a space.
+    std::int32_t softSpaces = 0;
+    for (std::int32_t j = 2; j < end; ++j) {
+        const std::int32_t last = h.at(j - 1);
+        const std::int32_t before = h.at(j - 2);
+        if (h.at(j) == 0x20 && last >= 0x80 && !(last >= 0xB0 && last <= 0xDF) && before >= 0x21 &&
+            before <= 0x7F) {
+            ++softSpaces;
+            if (softSpaces == kSoftSpaceThreshold) {
+                SetVersion(kWordStar40);
+                return kWordStar;
+            }
+        }
+    }
+    return 0;
+}
+
+namespace {
+constexpr std::int32_t kWs2000Minimum = 10;
+}  // namespace
+
+std::int32_t CheckWordStar2000() {
+    const HeaderView h = Header();
+    if (h.size() < kWs2000Minimum) return 0;
+    if (!h.equals(2, "WS2000")) return 0;
+    SetVersion(0);
+    return kWordStar2000;
+}
+
+}  // namespace plx

@@ -1,0 +1,128 @@
+// Word for Windows (the 1.x/2.0 file header, and the compound documents of
+// 6.0/7.0) and the Macintosh word processors: Mac Word, MacWrite,
+// MacWrite II, WordPerfect for the Macintosh 2.x/3.x and Write Now.
+#include "frame/context.h"
+#include "recognisers/directory_entry_search.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+constexpr std::int32_t kWordForWindows2 = 44;
+constexpr std::int32_t kWordForWindows6 = 49;
+constexpr std::int32_t kMacWrite = 51;
+constexpr std::int32_t kMacWrite2 = 52;
+constexpr std::int32_t kMacWord = 54;
+constexpr std::int32_t kWordPerfectMac2 = 60;
+constexpr std::int32_t kWriteNow = 62;
+
+// The directory entry of a Word 6.0/7.0 document's main stream.
+constexpr char kWordDocumentName[] = "W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0";
+
+// MacWrite keeps its paragraph counts below 0x2020.
+constexpr std::int32_t kMacWriteCountLimit = 0x2020;
+
+}  // namespace
+
+std::int32_t CheckWordForWindows2() {
+    const HeaderView h = Header();
+    if (h.size() < 30) return 0;
+    // The file header's magic word: byte 1 A5, and 0x180 at bytes 24-27.
+    if (!h.equals(24, "\x80\x01\x00\x00") || !h.byteIs(1, 0xA5)) return 0;
+    switch (h.at(0)) {
+        case 0x9B:
+            SetVersion(0);
+            return kWordForWindows2;
+        case 0xDB:
+        case 0x48:
+            SetVersion(1);
+            return kWordForWindows2;
+        default:
+            return 0;
+    }
+}
+
+std::int32_t CheckWordForWindows6() {
+    const HeaderView h = Header();
+    if (h.size() <= directory_entry::kEntrySize) return 0;
+    // Only the 24 bytes of the name are compared, not its terminator.
+    if (!directory_entry::HasEntryWithoutLeftSibling(h, kWordDocumentName, sizeof kWordDocumentName - 1)) {
+        return 0;
+    }
+    SetVersion(0);
+    return kWordForWindows6;
+}
+
+std::int32_t CheckMacWord() {
+    const HeaderView h = Header();
+    if (h.size() < 40) return 0;
+    if (!h.byteIs(0, 0xFE)) return 0;
+    if (h.byteIs(1, '4') && h.byteIs(9, 0) && (h.byteIs(10, 0) || h.byteIs(10, 1))) {
+        SetVersion(0);
+        return kMacWord;
+    }
+    if (h.byteIs(1, '7') && h.byteIs(20, 0) && h.byteIs(21, 0) && (h.byteIs(22, 1) || h.byteIs(22, 2)) &&
+        h.byteIs(23, 0)) {
+        // Word 5 fills bytes 188-191, which Word 4 leaves zero.
+        SetVersion(1);
+        if (h.size() > 192 && (h.at(188) != 0 || h.at(189) != 0 || h.at(190) != 0 || h.at(191) != 0)) {
+            SetVersion(2);
+        }
+        return kMacWord;
+    }
+    return 0;
+}
+
+std::int32_t CheckMacWrite() {
+    const HeaderView h = Header();
+    if (h.size() < 20) return 0;
+    if (!h.byteIs(0, 0x00) || !h.byteIs(1, 0x06)) return 0;
+    const std::int32_t a = h.be16(2);
+    const std::int32_t b = h.be16(4);
+    const std::int32_t c = h.be16(6);
+    if (a < 2 || b < 2 || b >= kMacWriteCountLimit || c < 2 || c >= kMacWriteCountLimit) return 0;
+    const std::int32_t d = h.be16(14);
+    if (d <= 2 || d >= 0xFFFC) {
+        SetVersion(0);
+        return kMacWrite;
+    }
+    return 0;
+}
+
+std::int32_t CheckMacWrite2() {
+    const HeaderView h = Header();
+    if (h.size() < 150) return 0;
+    if (h.byteIs(0, 0x00) && h.byteIs(1, '.') && h.byteIs(135, 0x06) && h.byteIs(136, 0x12) &&
+        (h.byteIs(137, 0) || h.byteIs(137, 1)) && h.byteIs(140, 0x01)) {
+        SetVersion(0);
+        return kMacWrite2;
+    }
+    return 0;
+}
+
+std::int32_t CheckWordPerfectMac2() {
+    const HeaderView h = Header();
+    if (h.size() < 20) return 0;
+    // The WordPerfect prefix header: product type 1, file type 0x2C.
+    if (!h.equals(0, "\xFFWPC") || !h.byteIs(8, 0x01) || !h.byteIs(9, 0x2C)) return 0;
+    switch (h.at(10)) {
+        case 2:
+            SetVersion(h.byteIs(11, 1) ? 1 : 0);
+            return kWordPerfectMac2;
+        case 3:
+            SetVersion(2);
+            return kWordPerfectMac2;
+        default:
+            return 0;
+    }
+}
+
+std::int32_t CheckWriteNow() {
+    const HeaderView h = Header();
+    if (h.size() < 8) return 0;
+    if (!h.equals(0, "WriteNow")) return 0;
+    SetVersion(0);
+    return kWriteNow;
+}
+
+}  // namespace plx

@@ -1,0 +1,301 @@
+// Metafile and vector recognisers: fixed signatures, the CGM element walk
+// and the HP-GL command scan, and real metafiles.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "recognisers/recognisers.h"
+#include "support/recognise.h"
+
+namespace plx::test {
+namespace {
+
+constexpr Result kNoMatch{0, kUntouched};
+
+struct Case {
+    const char* why;
+    Recogniser check;
+    Bytes bytes;
+    Result expected;
+};
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunCheck(c.check, c.bytes), c.expected) << c.why;
+    }
+}
+
+// ---- Fixed signatures ------------------------------------------------------
+
+TEST(MetafileSignatures, WmfAndPict) {
+    // A picture: size word and frame, then the version opcode.
+    const Bytes v1 = Bytes().at(10, "\x11\x01").padded(16);
+    const Bytes v2 = Bytes().at(10, "\x00\x11\x02\xFF\x0C\x00");
+    RunCases({
+        {"placeable key in 4 bytes", CheckWmf, Bytes("\xD7\xCD\xC6\x9A"), {610, 0}},
+        {"placeable key, 3 bytes", CheckWmf, Bytes("\xD7\xCD\xC6"), kNoMatch},
+        {"standard header, version 0300", CheckWmf, Bytes("\x01\x00\x09\x00\x00\x03"), {610, 1}},
+        {"standard header, version 0100", CheckWmf, Bytes("\x01\x00\x09\x00\x00\x01"), {610, 1}},
+        {"standard header, version 0200", CheckWmf, Bytes("\x01\x00\x09\x00\x00\x02"), kNoMatch},
+        {"standard header, type 2", CheckWmf, Bytes("\x02\x00\x09\x00\x00\x03"), kNoMatch},
+        {"standard header in 5 bytes", CheckWmf, Bytes("\x01\x00\x09\x00\x00"), kNoMatch},
+        {"header size 10 words", CheckWmf, Bytes("\x01\x00\x0A\x00\x00\x03"), kNoMatch},
+        {"PICT 1, no preamble", CheckPict, v1, {602, 1}},
+        {"PICT 2, no preamble", CheckPict, v2, {602, 1}},
+        {"PICT in 15 bytes", CheckPict, Bytes(v2).resized(15), kNoMatch},
+        {"PICT 2, header opcode 0C01", CheckPict, Bytes(v2).byte(15, 0x01), kNoMatch},
+        {"PICT 2 without its zero byte", CheckPict, Bytes(v2).byte(10, 0x01), kNoMatch},
+        {"PICT 1 behind the preamble", CheckPict, Bytes().at(522, "\x11\x01").padded(530), {602, 0}},
+        {"PICT 2 behind the preamble", CheckPict, Bytes().at(522, "\x00\x11\x02\xFF\x0C\x00").padded(530),
+         {602, 0}},
+        // 529 bytes: the preamble form is not looked at, only byte 10.
+        {"preamble form in 529 bytes", CheckPict, Bytes().at(522, "\x11\x01").padded(529), kNoMatch},
+        {"bare form in 529 bytes", CheckPict, Bytes(v1).padded(529), {602, 1}},
+        {"bare form in 530 bytes", CheckPict, Bytes(v1).padded(530), {602, 1}},
+        {"both forms: preamble wins", CheckPict, Bytes(v1).at(522, "\x11\x01").padded(530), {602, 0}},
+    });
+}
+
+TEST(MetafileSignatures, EpsClipboardRgipAndAmiDraw) {
+    const Bytes clipboard = Bytes("\x50\xC3").le16(2, 1).le16(4, 2).padded(31);
+    const Bytes sdw = Bytes("SM\x02\x01").padded(10);
+    RunCases({
+        {"EPS preview", CheckEpsPreview, Bytes("\xC5\xD0\xD3\xC6").padded(30), {503, 0}},
+        {"EPS preview in 29 bytes", CheckEpsPreview, Bytes("\xC5\xD0\xD3\xC6").padded(29), kNoMatch},
+        {"EPS key big-endian", CheckEpsPreview, Bytes("\xC6\xD3\xD0\xC5").padded(30), kNoMatch},
+        {"clipboard", CheckClipboard, clipboard, {605, 0}},
+        {"clipboard in 30 bytes", CheckClipboard, Bytes(clipboard).resized(30), kNoMatch},
+        {"clipboard, format count 0", CheckClipboard, Bytes(clipboard).le16(2, 0), kNoMatch},
+        {"clipboard, count in the high byte", CheckClipboard, Bytes(clipboard).le16(2, 0x0100), {605, 0}},
+        {"clipboard, format id 0", CheckClipboard, Bytes(clipboard).le16(4, 0), kNoMatch},
+        {"clipboard, id in the high byte", CheckClipboard, Bytes(clipboard).le16(4, 0x0100), {605, 0}},
+        {"clipboard NT id C351", CheckClipboard, Bytes(clipboard).byte(0, 0x51), kNoMatch},
+        {"%RGIP_METAFILE", CheckRgipMetafile, Bytes("%RGIP_METAFILE"), {613, 0}},
+        {"%RGIP_METAFIL", CheckRgipMetafile, Bytes("%RGIP_METAFIL"), kNoMatch},
+        {"%rgip_metafile", CheckRgipMetafile, Bytes("%rgip_metafile"), kNoMatch},
+        {"SM 02 01", CheckAmiDrawSdw, sdw, {614, kUntouched}},
+        {"SM 00 01", CheckAmiDrawSdw, Bytes(sdw).byte(2, 0x00), {614, kUntouched}},
+        {"SM 01 01", CheckAmiDrawSdw, Bytes(sdw).byte(2, 0x01), kNoMatch},
+        {"SM 02 02", CheckAmiDrawSdw, Bytes(sdw).byte(3, 0x02), kNoMatch},
+        {"SM 02 01 in 9 bytes", CheckAmiDrawSdw, Bytes(sdw).resized(9), kNoMatch},
+    });
+}
+
+// ---- CGM ---------------------------------------------------------------------
+
+// Writes binary CGM elements one after the other. Parameter bytes are 55,
+// so that a header read in the middle of them (class 5, id 42) is invalid.
+class Cgm {
+public:
+    // Short form: parameter length 0 to 30, padded to an even count.
+    Cgm& element(std::uint32_t cls, std::uint32_t id, std::uint32_t params) {
+        bytes_.be16(at_, (cls << 12) | (id << 5) | params);
+        return parameters(at_ + 2, params);
+    }
+    // Long form: length 31 in the header, then the length word.
+    Cgm& longElement(std::uint32_t cls, std::uint32_t id, std::uint32_t params, bool partitioned = false) {
+        bytes_.be16(at_, (cls << 12) | (id << 5) | 31).be16(at_ + 2, params | (partitioned ? 0x8000 : 0));
+        return parameters(at_ + 4, params);
+    }
+    Cgm& beginMetafile(std::uint32_t params = 2) { return element(0, 1, params); }
+    // Metafile descriptor elements (class 1) with two-byte parameters.
+    Cgm& descriptors(std::uint32_t count) {
+        for (std::uint32_t id = 1; id <= count; ++id) element(1, id, 2);
+        return *this;
+    }
+    Cgm& noOps(std::uint32_t count, std::uint32_t params) {
+        for (std::uint32_t i = 0; i < count; ++i) element(0, 0, params);
+        return *this;
+    }
+    // Valid attribute elements up to len, then zeros up to len.
+    Bytes validTo(std::size_t len) {
+        while (at_ + 4 <= len) element(5, 1, 2);
+        return zerosTo(len);
+    }
+    Bytes zerosTo(std::size_t len) const { return Bytes(bytes_).padded(len).resized(len); }
+
+private:
+    Cgm& parameters(std::size_t from, std::uint32_t count) {
+        const std::size_t padded = (count + 1) & ~1u;
+        bytes_.fill(from, padded, 0x55);  // grows to from even when padded is 0
+        at_ = from + padded;
+        return *this;
+    }
+    Bytes bytes_;
+    std::size_t at_ = 0;
+};
+
+// Codes are 603 with the version slot left alone.
+constexpr Result kCgm{603, kUntouched};
+
+TEST(Cgm, BeginMetafileThenSixValidElements) {
+    RunCases({
+        {"seven elements, valid to the end", CheckCgm, Cgm().beginMetafile().descriptors(6).validTo(200), kCgm},
+        {"199 bytes", CheckCgm, Cgm().beginMetafile().descriptors(6).validTo(199), kNoMatch},
+        // Each pair of zero bytes is a no-op with an empty parameter list;
+        // the fifth empty list ends the walk and refuses the file.
+        {"seven elements, then zeros", CheckCgm, Cgm().beginMetafile().descriptors(6).zerosTo(200), kNoMatch},
+        {"first element END METAFILE", CheckCgm, Cgm().element(0, 2, 2).descriptors(6).validTo(200), kNoMatch},
+        {"first element a descriptor", CheckCgm, Cgm().element(1, 1, 2).descriptors(6).validTo(200), kNoMatch},
+        {"long-form BEGIN METAFILE", CheckCgm, Cgm().longElement(0, 1, 40, true).descriptors(6).validTo(200), kCgm},
+        // Odd lengths are padded; unpadded, the next header would be read
+        // from parameter bytes.
+        {"odd short-form length", CheckCgm, Cgm().beginMetafile().element(1, 1, 3).validTo(200), kCgm},
+        {"odd long-form length", CheckCgm, Cgm().beginMetafile().longElement(1, 1, 33).validTo(200), kCgm},
+    });
+}
+
+TEST(Cgm, ElementClassesAndIds) {
+    const struct {
+        std::uint32_t cls, id;
+        bool valid;
+    } elements[] = {
+        {0, 5, true},  {0, 6, false}, {1, 15, true}, {1, 16, false}, {1, 0, false}, {2, 7, true},
+        {2, 8, false}, {3, 6, true},  {3, 7, false}, {4, 19, true},  {4, 20, false}, {5, 35, true},
+        {5, 36, false}, {6, 1, true}, {6, 2, false}, {7, 2, true},   {7, 3, false},  {8, 1, false},
+        {15, 1, false},
+    };
+    for (const auto& e : elements) {
+        const Bytes bytes = Cgm().beginMetafile().descriptors(2).element(e.cls, e.id, 2).validTo(200);
+        EXPECT_EQ(RunCheck(CheckCgm, bytes), e.valid ? kCgm : kNoMatch) << "class " << e.cls << " id " << e.id;
+    }
+}
+
+TEST(Cgm, EmptyParameterListsAndNoOps) {
+    // BEGIN METAFILE's own empty list counts; four empties pass, five end
+    // the walk.
+    const Bytes fourEmpty = Cgm().beginMetafile(0).element(1, 1, 0).element(1, 2, 0).element(1, 3, 0).validTo(200);
+    EXPECT_EQ(RunCheck(CheckCgm, fourEmpty), kCgm);
+    const Bytes fiveEmpty =
+        Cgm().beginMetafile(0).element(1, 1, 0).element(1, 2, 0).element(1, 3, 0).element(1, 4, 0).validTo(200);
+    EXPECT_EQ(RunCheck(CheckCgm, fiveEmpty), kNoMatch);
+    // No-ops with parameters are walked without counting, however many:
+    // far more than nine headers are read here.
+    const Bytes noOps = Cgm().beginMetafile().descriptors(3).noOps(20, 2).descriptors(3).validTo(200);
+    EXPECT_EQ(RunCheck(CheckCgm, noOps), kCgm);
+}
+
+TEST(Cgm, WalkReadsAHeaderOnlyWithTenBytesBehindIt) {
+    // Elements of 32 bytes: BEGIN METAFILE and five descriptors (count 7)
+    // fill bytes 0-191; the sixth descriptor's header is at 192 and is read
+    // only when 192 + 10 <= headerLen.
+    const Bytes bytes = Cgm().beginMetafile(30).element(1, 1, 30).element(1, 2, 30).element(1, 3, 30)
+                            .element(1, 4, 30).element(1, 5, 30).element(1, 6, 30).zerosTo(202);
+    EXPECT_EQ(RunCheck(CheckCgm, bytes), kCgm);
+    EXPECT_EQ(RunCheck(CheckCgm, Bytes(bytes).resized(201)), kNoMatch);
+}
+
+// ---- HP-GL -------------------------------------------------------------------
+
+std::string Repeat(const std::string& command, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += command;
+    return s;
+}
+
+constexpr Result kHpgl{604, kUntouched};
+
+TEST(Hpgl, ScoresMnemonicsTerminatorsAndParameterRuns) {
+    RunCases({
+        // IN; earns 7; the scan stops once the position reaches
+        // headerLen - 5, so 30 bytes hold nine counted commands, 21 six.
+        {"IN; x10", CheckHpgl, Bytes().at(0, Repeat("IN;", 10)), kHpgl},
+        {"IN; x7", CheckHpgl, Bytes().at(0, Repeat("IN;", 7)), kNoMatch},
+        // A small second letter earns one more: 7 commands of 8 = 56.
+        {"in; x8", CheckHpgl, Bytes().at(0, Repeat("in;", 8)), kHpgl},
+        {"in; x7", CheckHpgl, Bytes().at(0, Repeat("in;", 7)), kNoMatch},
+        // Nine bytes after the first parameter byte earn 5 more; eight do not.
+        {"PA1000,2000; x5", CheckHpgl, Bytes().at(0, Repeat("PA1000,2000;", 5)), kHpgl},
+        {"PA100,2000; x5", CheckHpgl, Bytes().at(0, Repeat("PA100,2000;", 5)), kNoMatch},
+        {"SP1; x10", CheckHpgl, Bytes().at(0, Repeat("SP1;", 10)), kHpgl},
+        {"line ends between commands", CheckHpgl, Bytes().at(0, Repeat("IN;\r\n", 10)), kHpgl},
+        // Digits as mnemonics: 2 bad each, ten bad end the scan.
+        {"12; x10", CheckHpgl, Bytes().at(0, Repeat("12;", 10)), kNoMatch},
+        {"5 bytes", CheckHpgl, Bytes("IN;IN"), kNoMatch},
+        {"empty", CheckHpgl, Bytes(), kNoMatch},
+    });
+}
+
+TEST(Hpgl, SpaceSeparatedParametersBeforeALetter) {
+    // After "PA 1 " the next mnemonic starts at the space before "PD": the
+    // space is a bad mnemonic byte, and the misaligned reading after it
+    // brings the bad count to ten. Ended by ";" instead, the same
+    // parameters earn 5.
+    const std::string prefix = Repeat("1N;", 5);  // 30 points, 5 bad
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, prefix + "PA 1 PD;" + Repeat("IN;", 4))), kNoMatch);
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, prefix + "PA 1 ;PD;" + Repeat("IN;", 4))), kHpgl);
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, Repeat("PA 10,10;PD 20,20;", 4))), kHpgl);
+}
+
+TEST(Hpgl, EndOfBytesEndsTheScanWithTheCountsSoFar) {
+    // 59 points and 9 bad after the commands; then six line-end bytes
+    // where the next mnemonic would start. Line feeds are skipped to the
+    // end; a CR in the last byte is read as the mnemonic byte: a tenth bad.
+    const std::string commands = Repeat("1N;", 8) + "1N1234567890;";
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "\n\n\n\n\n\n")), kHpgl);
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "\r\r\r\r\r\r")), kNoMatch);
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "\r\r\r\r\r\n")), kHpgl);
+}
+
+// ---- Real files --------------------------------------------------------------
+
+std::string CorpusPath(const char* name) { return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name; }
+
+std::optional<Bytes> ReadFile(const std::string& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() > limit) data.resize(limit);
+    Bytes bytes;
+    bytes.raw(0, data.data(), data.size());
+    return bytes;
+}
+
+struct RealFile {
+    const char* name;
+    Result expected;  // by path (4096 bytes) and as a block (the whole file) alike
+};
+
+// Files of the shared corpus (FILES.tsv names where each came from). The
+// CGM code leaves the version slot alone: 0 comes from a recogniser that
+// ran before it.
+const RealFile kRealFiles[] = {
+    {"c224_testWMF.wmf", {610, 0}},
+    {"c226_santa.wmf", {610, 0}},
+    {"c228_64716_image1.wmf", {610, 0}},
+    {"c231_cow.pict", {602, 0}},  // version 2 picture behind a 512-byte preamble
+    {"c233_2MANSAW.CGM", {603, 0}},
+    {"c235_35MM-CAM.CGM", {603, 0}},
+    {"c237_AIR-TERM.CGM", {603, 0}},
+    {"c239_AIRCOMPR.CGM", {603, 0}},
+    {"c241_AIRWRENC.CGM", {603, 0}},
+    {"c243_ARMYKNIF.CGM", {603, 0}},
+    {"c245_col_nav.cgm", {603, 0}},
+    {"c247_nav1.cgm", {603, 0}},
+    {"c249_techdraw.cgm", {603, 0}},
+    {"c251_ICN-S1000DBIKE-AAA-DA00000-0-U8025-00504-B-04-1.CGM", {603, 0}},
+    {"c253_ICN-S1000DBIKE-AAA-DA00000-0-U8025-00506-A-04-1.CGM", {603, 0}},
+    {"c255_ICN-S1000DBIKE-AAA-DA01010-0-U8025-00508-A-04-1.CGM", {603, 0}},
+    {"c261_illuCS6_preview.eps", {503, 0}},
+    {"c263_fixture.eps", {503, 0}},
+};
+
+TEST(MetafileRealFiles, ThroughBothEntryPoints) {
+    for (const RealFile& file : kRealFiles) {
+        const std::string path = CorpusPath(file.name);
+        const std::optional<Bytes> block = ReadFile(path, PELLUX_MAX_BLOCK);
+        if (!block) GTEST_SKIP() << path << " is not in the corpus";
+        EXPECT_EQ(Identify(*block), file.expected) << file.name << " as a block";
+
+        std::uint32_t version = kUntouched;
+        const std::int32_t code = PelluxFile(path.c_str(), 0, &version, nullptr);
+        EXPECT_EQ((Result{code, version}), file.expected) << file.name << " by path";
+    }
+}
+
+}  // namespace
+}  // namespace plx::test

@@ -1,0 +1,305 @@
+// Word for DOS and Write, Works, RTF, DisplayWrite and DCA, and HTML.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "frame/dispatch_tables.h"
+#include "pellux/pellux.h"
+#include "recognisers/recognisers.h"
+#include "support/recognise.h"
+
+namespace plx::test {
+namespace {
+
+struct Case {
+    const char* why;
+    Bytes header;
+    Result expected;
+};
+
+void ExpectCases(Recogniser check, std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunCheck(check, c.header), c.expected) << c.why;
+    }
+}
+
+constexpr Result kNoMatchUntouched{0, kUntouched};
+constexpr Result kNoMatchWroteZero{0, 0};
+
+// --- Word for DOS and Write ----------------------------------------------------
+
+// The 128-byte file header: "1" or "2", BE 00 00 00 AB, zeros.
+Bytes WordHeader(char first = '1') {
+    return Bytes().at(0, {static_cast<std::uint8_t>(first), 0xBE, 0x00, 0x00, 0x00, 0xAB}).padded(128);
+}
+
+// Words at 28 and 106 both non-zero: the header is told apart by 116/118.
+Bytes Word55Header() { return WordHeader().le16(28, 0x20).le16(106, 0x03); }
+
+TEST(CheckMsWordDos, VersionsAndRejections) {
+    ExpectCases(CheckMsWordDos, {
+        {"zeros behind the signature", WordHeader(), {5, 0}},
+        {"signature starting '2'", WordHeader('2'), {5, 0}},
+        {"127 bytes", WordHeader().resized(127), kNoMatchUntouched},
+        {"longer headers are fine", WordHeader().padded(4096), {5, 0}},
+        {"byte 96 set: Write", WordHeader().byte(96, 1), {43, 0}},
+        {"byte 97 set: Write", WordHeader().byte(97, 0x80), {43, 0}},
+        {"Write wins over the Word version words", Word55Header().byte(96, 1).le16(116, 9), {43, 0}},
+        {"word 28 zero", WordHeader().le16(106, 3).le16(116, 9), {5, 0}},
+        {"word 106 zero", WordHeader().le16(28, 0x20).le16(116, 9), {5, 0}},
+        {"words 28 and 106 read as 16 bits", WordHeader().le16(28, 0x0100).le16(106, 0x0100), {5, 1}},
+        {"words 116 and 118 zero", Word55Header(), {5, 1}},
+        {"word 116 non-zero", Word55Header().le16(116, 1), {5, 2}},
+        {"word 118 non-zero in its high byte", Word55Header().le16(118, 0x0100), {5, 2}},
+        {"first byte '3'", WordHeader('3'), kNoMatchUntouched},
+        {"byte 1 BF", WordHeader().byte(1, 0xBF), kNoMatchUntouched},
+        {"byte 3 non-zero", WordHeader().byte(3, 1), kNoMatchUntouched},
+        {"byte 5 AA", WordHeader().byte(5, 0xAA), kNoMatchUntouched},
+    });
+}
+
+// --- Works ---------------------------------------------------------------------
+
+Bytes WorksHeader(std::uint8_t version, std::size_t length = 140) {
+    return Bytes().at(0, {version, 0xFE}).resized(length);
+}
+
+TEST(CheckMsWorks, VersionByteAndLengthGate) {
+    ExpectCases(CheckMsWorks, {
+        {"version byte 4: Windows 3.0", WorksHeader(4), {39, 1}},
+        {"version byte 1: DOS 2.0", WorksHeader(1), {39, 0}},
+        {"version byte 2", WorksHeader(2), kNoMatchWroteZero},
+        {"139 bytes", WorksHeader(4, 139), kNoMatchWroteZero},
+        {"byte 1 FD", Bytes().at(0, {4, 0xFD}).resized(140), kNoMatchWroteZero},
+        {"empty header still clears the slot", Bytes{}, kNoMatchWroteZero},
+    });
+}
+
+TEST(CheckMsWorks, ClearsTheSlotOnEveryCall) {
+    for (std::uint32_t before : {7u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(RunCheck(CheckMsWorks, WorksHeader(2), {.versionBefore = before}), kNoMatchWroteZero);
+        EXPECT_EQ(RunCheck(CheckMsWorks, Bytes("\x04\xFE"), {.versionBefore = before}), kNoMatchWroteZero);
+    }
+}
+
+// A compound-document directory entry named "MM" without a left sibling.
+Bytes MmEntry() { return Bytes("M\0M\0").at(68, "\xFF\xFF\xFF\xFF").padded(128); }
+
+TEST(CheckMsWorksAlt, BlocksNeedOneByteBehindThem) {
+    ExpectCases(CheckMsWorksAlt, {
+        {"entry at 0, 129 bytes", Bytes().at(0, MmEntry()).resized(129), {39, 1}},
+        {"entry at 0, 128 bytes", Bytes().at(0, MmEntry()).resized(128), kNoMatchWroteZero},
+        {"entry at 128, 257 bytes", Bytes().at(128, MmEntry()).resized(257), {39, 1}},
+        {"entry at 128, 256 bytes", Bytes().at(128, MmEntry()).resized(256), kNoMatchWroteZero},
+        {"entry at 3840 of 4096", Bytes().at(3840, MmEntry()).resized(4096), {39, 1}},
+        {"entry at 3968 of 4096: the last block is never examined", Bytes().at(3968, MmEntry()).resized(4096),
+         kNoMatchWroteZero},
+        {"entry off the 128-byte grid", Bytes().at(64, MmEntry()).resized(512), kNoMatchWroteZero},
+        {"left sibling present", Bytes().at(0, MmEntry()).at(71, {0x7F}).resized(300), kNoMatchWroteZero},
+        {"name MN", Bytes().at(0, MmEntry()).at(2, "N").resized(300), kNoMatchWroteZero},
+        {"name MM in 8-bit characters", Bytes().at(0, MmEntry()).at(0, "MM\0\0").resized(300), kNoMatchWroteZero},
+    });
+}
+
+TEST(CheckMsWorksAlt, ClearsTheSlotOnEveryCall) {
+    EXPECT_EQ(RunCheck(CheckMsWorksAlt, Bytes("x"), {.versionBefore = 0xFFFFFFFFu}), kNoMatchWroteZero);
+    EXPECT_EQ(RunCheck(CheckMsWorksAlt, Bytes().padded(1000), {.versionBefore = 5}), kNoMatchWroteZero);
+}
+
+// Runs recognisers one after another over one buffer with one shared slot,
+// as the dispatcher does, and answers the first code that is not 0.
+Result RunInTurn(std::initializer_list<Recogniser> checks, const Bytes& bytes, std::uint32_t versionBefore) {
+    Result last{0, versionBefore};
+    for (Recogniser check : checks) {
+        last = RunCheck(check, bytes, {.versionBefore = last.version});
+        if (last.code != 0) break;
+    }
+    return last;
+}
+
+bool InProbeOrder(const char* name) {
+    for (const ProbeRow& row : ProbeOrder) {
+        if (std::string(row.name) == name) return true;
+    }
+    return false;
+}
+
+// A Microsoft Paint bitmap: matched by CheckMsPaint, which writes no version.
+const Bytes kPaintBitmap = Bytes("DanM").le16(4, 640).le16(6, 480).padded(200);
+
+TEST(WorksVersionWrites, ReachALaterRecogniserThatMatchesWithoutWriting) {
+    // What the two Works recognisers leave in the slot is what a Paint
+    // bitmap, found right after them, is reported with.
+    EXPECT_EQ(RunInTurn({CheckMsPaint}, kPaintBitmap, 9), (Result{507, 9}));
+    EXPECT_EQ(RunInTurn({CheckMsWorks, CheckMsPaint}, kPaintBitmap, 9), (Result{507, 0}));
+    EXPECT_EQ(RunInTurn({CheckMsWorksAlt, CheckMsPaint}, kPaintBitmap, 9), (Result{507, 0}));
+
+    // Through the whole library the slot also holds 0 when the Works
+    // recognisers start (recognisers earlier in the order clear it on every
+    // call), so the caller sees 0 either way.
+    if (!InProbeOrder("CheckMsPaint")) GTEST_SKIP() << "CheckMsPaint is not in the probe order yet";
+    EXPECT_EQ(Identify(kPaintBitmap), (Result{507, 0}));
+}
+
+TEST(WorksThroughTheLibrary, VersionIndexes) {
+    EXPECT_EQ(Identify(WorksHeader(1, 600)), (Result{39, 0}));
+    EXPECT_EQ(Identify(WorksHeader(4, 600)), (Result{39, 1}));
+    // A compound document in memory: no compound walk for a block, so the
+    // directory entry in the header decides.
+    const Bytes compound = Bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1").at(1024, MmEntry()).resized(2048);
+    EXPECT_EQ(Identify(compound), (Result{39, 1}));
+}
+
+// --- RTF -----------------------------------------------------------------------
+
+TEST(CheckRtf, SignatureAndVersion) {
+    ExpectCases(CheckRtf, {
+        {"rtf1", Bytes("{\\rtf1\\ansi"), {19, 1}},
+        {"RtF0", Bytes("{\\RtF0\\ansi"), {19, 0}},
+        {"RTF and a space", Bytes("{\\RTF \\ansi"), {19, 1}},
+        {"nine bytes", Bytes("{\\rtf1\\an"), kNoMatchUntouched},
+        {"ten bytes, digit 0", Bytes("{\\rtf0").padded(10, ' '), {19, 0}},
+        {"slash instead of backslash", Bytes("{/rtf1\\ansi"), kNoMatchUntouched},
+        {"no brace", Bytes(" \\rtf1\\ansi"), kNoMatchUntouched},
+        {"rtx", Bytes("{\\rtx1\\ansi"), kNoMatchUntouched},
+        {"8-bit R is not folded", Bytes("{\\\xD2tf1\\ansi"), kNoMatchUntouched},
+    });
+}
+
+// --- DisplayWrite and DCA ------------------------------------------------------
+
+TEST(CheckDisplayWrite, BothSignatures) {
+    const Bytes rft = Bytes("\x00\x05\xE1\x03\x00\x12\x34\xE2\x05\x00");
+    ExpectCases(CheckDisplayWrite, {
+        {"revisable-form text", rft, {15, 0}},
+        {"bytes 5 and 6 are not examined", Bytes(rft).at(5, "\xFF\xFF"), {15, 0}},
+        {"nine bytes", Bytes(rft).resized(9), kNoMatchUntouched},
+        {"byte 7 E3", Bytes(rft).at(7, "\xE3"), kNoMatchUntouched},
+        {"byte 8 06", Bytes(rft).at(8, "\x06"), kNoMatchUntouched},
+        {"byte 4 01", Bytes(rft).at(4, "\x01"), kNoMatchUntouched},
+        {"DisplayWrite 2-4", Bytes("\x80\x00\x00\x09\x20").padded(10), {15, 2}},
+        {"DisplayWrite, nine bytes", Bytes("\x80\x00\x00\x09\x20").padded(9), kNoMatchUntouched},
+        {"DisplayWrite, byte 4 21", Bytes("\x80\x00\x00\x09\x21").padded(10), kNoMatchUntouched},
+    });
+}
+
+TEST(DisplayWriteThroughTheLibrary, FirstInTheOrderAndHinted) {
+    const Bytes dw = Bytes("\x80\x00\x00\x09\x20").padded(64);
+    EXPECT_EQ(Identify(dw), (Result{15, 2}));
+    EXPECT_EQ(Identify(dw, 15), (Result{15, 2}));
+}
+
+// --- HTML ----------------------------------------------------------------------
+
+TEST(CheckHtml, KnownTags) {
+    ExpectCases(CheckHtml, {
+        {"html", Bytes("<html>"), {108, 3}},
+        {"TITLE behind text", Bytes("text <TITLE>x"), {108, 3}},
+        {"HeAd", Bytes("<HeAd>"), {108, 3}},
+        {"headline: only the name's bytes count", Bytes("<headline>"), {108, 3}},
+        {"comment", Bytes("<!-- note -->"), {108, 3}},
+        {"bare comment opener closed at once", Bytes("<!-->"), {108, 3}},
+        {"unknown tag passed over, a later one found", Bytes("<p><b><head>"), {108, 3}},
+        {"closer far behind", Bytes("<head").padded(4000, ' ').append(">"), {108, 3}},
+    });
+}
+
+TEST(CheckHtml, Refusals) {
+    ExpectCases(CheckHtml, {
+        {"empty", Bytes{}, kNoMatchUntouched},
+        {"HEAD never closed", Bytes("<HEAD and more text"), kNoMatchUntouched},
+        {"closer only before the tag", Bytes("> <html"), kNoMatchUntouched},
+        {"p alone", Bytes("<p>"), kNoMatchUntouched},
+        {"'<' in the last byte", Bytes("text >< "), kNoMatchUntouched},
+        {"'<' as the only byte", Bytes("<"), kNoMatchUntouched},
+        {"HTM where the bytes end", Bytes("> <HTM"), kNoMatchUntouched},
+        {"TITL where the bytes end", Bytes("<TITL"), kNoMatchUntouched},
+        {"<!- where the bytes end", Bytes("<!-"), kNoMatchUntouched},
+        {"name that fits exactly, no closer", Bytes("<title"), kNoMatchUntouched},
+        {"space inside the name", Bytes("< html>"), kNoMatchUntouched},
+        {"DOCTYPE is not a known tag", Bytes("<!DOCTYPE x>"), kNoMatchUntouched},
+        {"8-bit H is not folded", Bytes("<\xC8TML>"), kNoMatchUntouched},
+    });
+}
+
+// --- Hints and order -------------------------------------------------------------
+
+TEST(MicrosoftThroughTheLibrary, ProbeOrderAndHints) {
+    EXPECT_EQ(Identify(Word55Header().le16(116, 1)), (Result{5, 2}));
+    EXPECT_EQ(Identify(WordHeader().byte(96, 1), 5), (Result{43, 0}));
+    EXPECT_EQ(Identify(Bytes("{\\rtf1\\ansi hello}\r\n")), (Result{19, 1}));
+    EXPECT_EQ(Identify(Bytes("{\\rtf0\\ansi hello}\r\n"), 19), (Result{19, 0}));
+    EXPECT_EQ(Identify(Bytes("<html><body>hello</body></html>\r\n")), (Result{108, 3}));
+    // An unclosed tag leaves the page to the plain-text classifier.
+    EXPECT_EQ(Identify(Bytes("just <head and text\r\n")), (Result{1, 0}));
+}
+
+// --- Real files ------------------------------------------------------------------
+
+std::string CorpusPath(const char* name) { return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name; }
+
+std::optional<Bytes> ReadCorpusFile(const char* name) {
+    std::FILE* f = std::fopen(CorpusPath(name).c_str(), "rb");
+    if (f == nullptr) return std::nullopt;
+    Bytes bytes;
+    std::uint8_t chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.raw(bytes.size(), chunk, n);
+    std::fclose(f);
+    return bytes;
+}
+
+Result IdentifyFile(const char* name) {
+    std::uint32_t version = kUntouched;
+    const std::int32_t code = PelluxFile(CorpusPath(name).c_str(), 0, &version, nullptr);
+    return {code, version};
+}
+
+struct RealFile {
+    const char* name;
+    std::optional<Result> viaFile;  // empty where the compound probe decides a file
+    Result viaBlock;
+};
+
+TEST(RealFiles, DecidedByTheseRecognisers) {
+    const RealFile files[] = {
+        // A Windows Write file whose word at 96 is zero, and whose word at
+        // 106 is zero too: reported as Word for DOS, version index 0.
+        {"c031_testMSWriteFile.wri", Result{5, 0}, {5, 0}},
+        {"c043_lorem-ipsum.rtf", Result{19, 1}, {19, 1}},
+        {"c045_crlf.rtf", Result{19, 1}, {19, 1}},
+        {"c047_fixture.rtf", Result{19, 1}, {19, 1}},
+        {"c049_magika_test.rtf", Result{19, 1}, {19, 1}},
+        {"c051_crlf.htm", Result{108, 3}, {108, 3}},
+        {"c053_testHTML_head.html", Result{108, 3}, {108, 3}},  // <!DOCTYPE first, then <head>
+        {"c055_doc.html", Result{108, 3}, {108, 3}},
+        // Works 4 compound document: as a block, its "MM" directory entry at
+        // 1280 decides; as a file the compound walk answers first.
+        {"c034_testWORKSWordProcessor4.0.wps", std::nullopt, {39, 1}},
+    };
+    for (const RealFile& f : files) {
+        const std::optional<Bytes> bytes = ReadCorpusFile(f.name);
+        if (!bytes) GTEST_SKIP() << f.name << " is not in the corpus";
+        if (f.viaFile) {
+            EXPECT_EQ(IdentifyFile(f.name), *f.viaFile) << f.name << " by path";
+        }
+        EXPECT_EQ(Identify(*bytes), f.viaBlock) << f.name << " as a block";
+    }
+}
+
+TEST(RealFiles, HtmlTagBeyondTheFirst4096Bytes) {
+    // The first known tag of this page stands at 4713: a file read stops at
+    // 4096 bytes and never sees it, a memory block of the whole page does.
+    const char* name = "c057_testlargerbuffer.html";
+    const std::optional<Bytes> bytes = ReadCorpusFile(name);
+    if (!bytes) GTEST_SKIP() << name << " is not in the corpus";
+    ASSERT_GT(bytes->size(), 4713u);
+    EXPECT_NE(IdentifyFile(name).code, 108);
+    EXPECT_EQ(Identify(*bytes), (Result{108, 3}));
+}
+
+}  // namespace
+}  // namespace plx::test

@@ -1,0 +1,308 @@
+// WordStar for Windows, FrameMaker MIF, Xerox XIF and Interpress,
+// OfficePower, Uniplex, CEO Write, the "MT2" header, Wang WITA, WiziWord and
+// PDF.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/context.h"
+#include "recognisers/recognisers.h"
+#include "support/recognise.h"
+
+namespace plx::test {
+namespace {
+
+struct Case {
+    const char* why;
+    Bytes bytes;
+    Result expected;
+};
+
+void RunCases(Recogniser check, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.why << " (" << c.bytes.size() << " bytes)";
+    }
+}
+
+// ------------------------------------------------- WordStar for Windows
+
+TEST(WordStarWindows, ThreeSignaturesInMoreThanTenBytes) {
+    RunCases(CheckWordStarWindows, {
+        {"# VE # 4.0 as the whole header", Bytes("# VE # 4.0"), {0, kUntouched}},
+        {"# VE # 4.0 and one byte", Bytes("# VE # 4.0\r"), {37, 0}},
+        {"# VV # 5.0", Bytes("# VV # 5.0\r\n"), {37, 1}},
+        {"onGo signature", Bytes({0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23, 0x00}), {37, 2}},
+        {"onGo signature as the whole header", Bytes({0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23}),
+         {0, kUntouched}},
+        {"# VE # 4.1", Bytes("# VE # 4.1\r"), {0, kUntouched}},
+        {"# VV # 4.0", Bytes("# VV # 4.0\r"), {0, kUntouched}},
+    });
+}
+
+// ------------------------------------------------------- FrameMaker MIF
+
+TEST(FrameMakerMif, MifFileDigitAndBookLines) {
+    RunCases(CheckFrameMakerMif, {
+        {"MIFFile 3", Bytes("<MIFFile 3.00> # Generated"), {42, 0}},
+        {"MIFFile 4", Bytes("<MIFFile 4.00> # Generated"), {42, 1}},
+        {"MIFFile 5", Bytes("<MIFFile 5.00> # Generated"), {42, 2}},
+        {"MIFFile 7", Bytes("<MIFFile 7.00> # Generated"), {42, 0}},
+        {"byte 0 is not tested", Bytes("XMIFFile 4.00>"), {42, 1}},
+        {"MIFFile 5 in exactly 10 bytes", Bytes("<MIFFile 5"), {42, 2}},
+        {"9 bytes", Bytes("<MIFFile "), {0, kUntouched}},
+        {"mifFile", Bytes("<mifFile 4.00>"), {0, 0}},
+        {"Book 4.0", Bytes("<Book 4.0> # Generated"), {42, 1}},
+        {"Book 5.0", Bytes("<Book 5.0> # Generated"), {42, 2}},
+        {"Book 5.5 as the whole 13-byte header", Bytes("<Book 5.5> # "), {42, 2}},
+        {"Book 6.0", Bytes("<Book 6.0> # Generated"), {0, 0}},
+        {"first 12 bytes of Book 4.0", Bytes("<Book 4.0> #"), {0, 0}},
+        {"Book 4.0 without the space after #", Bytes("<Book 4.0> #x"), {0, 0}},
+    });
+}
+
+TEST(FrameMakerMif, WritesZeroAfterTheLengthTestWhateverTheOutcome) {
+    EXPECT_EQ(RunCheck(CheckFrameMakerMif, Bytes("<MIFFile 7.00>"), {.versionBefore = 5}), (Result{42, 0}));
+    EXPECT_EQ(RunCheck(CheckFrameMakerMif, Bytes("plain text here"), {.versionBefore = 5}), (Result{0, 0}));
+    EXPECT_EQ(RunCheck(CheckFrameMakerMif, Bytes("<Book 4.0"), {.versionBefore = 5}), (Result{0, 5}));
+}
+
+// ---------------------------------------------------- Xerox XIF, Interpress
+
+TEST(XeroxXif, XifAndInterpress) {
+    RunCases(CheckXeroxXif, {
+        {"8F 00 m D i /", Bytes({0x8F, 0x00, 0x6D, 0x44, 0x69, 0x2F}), {103, 0}},
+        {"8F, any byte, MDI/", Bytes({0x8F, 0xFF}).at(2, "MDI/1.0"), {103, 0}},
+        {"8F 00 MDI without the slash in 5 bytes", Bytes({0x8F, 0x00, 'M', 'D', 'I'}), {0, 0}},
+        {"8F 00 MDI\\", Bytes({0x8F, 0x00}).at(2, "MDI\\"), {0, 0}},
+        {"8E 00 MDI/", Bytes({0x8E, 0x00}).at(2, "MDI/"), {0, 0}},
+        {"Interpress/Xerox/ and a version", Bytes("Interpress/Xerox/3.0 "), {616, 4}},
+        {"Interpress/Xerox/ as the whole header", Bytes("Interpress/Xerox/"), {616, 4}},
+        {"first 16 bytes of Interpress/Xerox/", Bytes("Interpress/Xerox"), {0, 0}},
+        {"interpress/Xerox/", Bytes("interpress/Xerox/3.0 "), {0, 0}},
+        {"empty header: the slot is written all the same", Bytes(), {0, 0}},
+    });
+}
+
+// ---------------------------------------------------------- OfficePower
+
+TEST(OfficePower, VersionStringAfterAnEscape) {
+    RunCases(CheckOfficePower, {
+        {"ESC, two bytes, 6.0 as 6 bytes", Bytes("\x1B" "ab6.0"), {102, 0}},
+        {"ESC, two bytes, 6. as 5 bytes", Bytes("\x1B" "ab6."), {0, kUntouched}},
+        {"ESC, seven bytes, 7.0 as 11 bytes", Bytes("\x1B" "abcdefg7.0"), {102, 1}},
+        {"ESC, seven bytes, 7. as 10 bytes", Bytes("\x1B" "abcdefg7."), {0, kUntouched}},
+        {"6.1 at 3 and no 7.0 at 8", Bytes("\x1B" "ab6.1defg7.1"), {0, kUntouched}},
+        {"6.0 at 3 wins over 7.0 at 8", Bytes("\x1B" "ab6.0ef7.0"), {102, 0}},
+        {"no escape at 0", Bytes("xab6.0"), {0, kUntouched}},
+        {"empty", Bytes(), {0, kUntouched}},
+    });
+}
+
+// -------------------------------------------------------------- Uniplex
+
+std::string Ruler(int dots) { return "L" + std::string(static_cast<std::size_t>(dots), '.') + "TR"; }
+const std::string kRuler = Ruler(25);
+const std::string kTenDots(10, '.');
+
+Bytes Text(const std::string& text) { return Bytes().at(0, text); }
+
+TEST(Uniplex, RulerLinesByLineEnd) {
+    RunCases(CheckUniplex, {
+        {"ruler as the first LF line, then text", Text(kRuler + "\nordinary text\n"), {101, 0}},
+        {"ruler alone, no line end", Text(kRuler), {101, 0}},
+        {"ruler after an abandoned first line", Text("Some text\n" + kRuler + "\nmore\n"), {101, 0}},
+        {"ruler after a line of ten dots read to its LF is walked over",
+         Text(kTenDots + "\n" + kRuler + "\nmore text\n"), {0, 0}},
+        {"CR LF: the line after the ten dots is read", Text(kTenDots + "\r\n" + kRuler + "\r\nmore text\r\n"),
+         {101, 0}},
+        {"CR alone: a ruler on the second line is never read", Text("Some text\r" + kRuler + "\rmore\r"), {0, 0}},
+        {"CR alone after ten dots", Text(kTenDots + "\r" + kRuler + "\rmore\r"), {0, 0}},
+        {"a leading LF starts line mode at byte 1", Text("\n" + kRuler + "\nx"), {101, 0}},
+    });
+}
+
+TEST(Uniplex, WhatMakesARulerLine) {
+    RunCases(CheckUniplex, {
+        {"20 dots", Text(Ruler(20) + "\nx"), {0, 0}},
+        {"21 dots", Text(Ruler(21) + "\nx"), {101, 0}},
+        {"a space in the ruler", Text("L" + std::string(12, '.') + " " + std::string(13, '.') + "TR\nx"), {0, 0}},
+        {"no L", Text("#" + std::string(25, '.') + "TR\nx"), {0, 0}},
+        {"a small l is bad", Text("l" + std::string(25, '.') + "TR\nx"), {0, 0}},
+        {"every neutral mark", Text("#ACHIJMRTac|L" + std::string(21, '.') + "\nx"), {101, 0}},
+        {"a } is bad", Text(kRuler + "}\nx"), {0, 0}},
+        {"a high byte is bad", Text(kRuler + "\x80\nx"), {0, 0}},
+        {"a digit is bad", Text(kRuler + "5\nx"), {0, 0}},
+    });
+}
+
+TEST(Uniplex, StrayControlsCountOnlyWhereOuterModeLooks) {
+    RunCases(CheckUniplex, {
+        {"a later walked line with 01 undoes a match", Text(kRuler + "\ntext \x01 here\nmore\n"), {0, 0}},
+        {"a TAB in a walked line", Text("Some\ttext\n" + kRuler + "\nx"), {0, 0}},
+        {"a control byte at 0", Text("\x02" + kRuler + "\nx"), {0, 0}},
+        {"a control byte that line mode classifies only makes its line bad",
+         Text("Text\n.\x01.\n" + kRuler + "\nend"), {101, 0}},
+        {"the last byte is never looked at", Text(kRuler + "\x01"), {101, 0}},
+        {"a control byte just before the last byte is", Text(kRuler + "\n\x01x"), {0, 0}},
+    });
+}
+
+TEST(Uniplex, ALineAbandonedAtItsLastByteHidesTheNextLine) {
+    // Line mode stops on the byte after the first bad one; when that byte is
+    // the LF, the LF is passed over and outer mode walks the next line.
+    RunCases(CheckUniplex, {
+        {"bad byte directly before the LF", Text("Text\nab\n" + kRuler + "\nend"), {0, 0}},
+        {"bad byte two before the LF", Text("Text\nabc\n" + kRuler + "\nend"), {101, 0}},
+    });
+}
+
+TEST(Uniplex, WritesZeroWhateverTheOutcome) {
+    RunCases(CheckUniplex, {
+        {"empty", Bytes(), {0, 0}},
+        {"one byte", Bytes("."), {0, 0}},
+        {"two bytes", Bytes("L."), {0, 0}},
+    });
+}
+
+// ----------------------------------------------- CEO Write, MT2, WiziWord
+
+TEST(CeoWrite, DotStarStarHeader) {
+    RunCases(CheckCeoWrite, {
+        {"2E 2A 2A 20 32 20 1E 1F and a ninth byte", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x20, 0x1E, 0x1F, 0x41}),
+         {104, 0}},
+        {"39 at byte 4", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x39, 0x20, 0x1E, 0x1F, 0x41}), {104, 0}},
+        {"the eight bytes alone", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x20, 0x1E, 0x1F}), {0, kUntouched}},
+        {"21 at byte 5", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x21, 0x1E, 0x1F, 0x41}), {0, kUntouched}},
+        {"1F 1E at bytes 6-7", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x20, 0x1F, 0x1E, 0x41}), {0, kUntouched}},
+        {".*  ", Bytes({0x2E, 0x2A, 0x20, 0x20, 0x32, 0x20, 0x1E, 0x1F, 0x41}), {0, kUntouched}},
+    });
+}
+
+TEST(Mt2Header, EightyMt2InAtLeast160Bytes) {
+    RunCases(CheckMt2Header, {
+        {"160 bytes", Bytes("\x80" "MT2").padded(160), {105, 0}},
+        {"159 bytes", Bytes("\x80" "MT2").padded(159), {0, kUntouched}},
+        {"81 MT2", Bytes("\x81" "MT2").padded(160), {0, kUntouched}},
+        {"80 mt2", Bytes("\x80" "mt2").padded(160), {0, kUntouched}},
+    });
+}
+
+TEST(WiziWord, EscapeXvAndTheNameAtByte6) {
+    RunCases(CheckWiziWord, {
+        {"14 bytes", Bytes("\x1B" "xvabcWiziWord"), {47, 0}},
+        {"other free bytes", Bytes("\x1B" "xv\x00\xFF\x01WiziWord and more"), {47, 0}},
+        {"13 bytes", Bytes("\x1B" "xvabcWiziWor"), {0, kUntouched}},
+        {"wiziword", Bytes("\x1B" "xvabcwiziword"), {0, kUntouched}},
+        {"ESC Xv", Bytes("\x1B" "XvabcWiziWord"), {0, kUntouched}},
+        {"the name one byte late", Bytes("\x1B" "xvabcdWiziWord"), {0, kUntouched}},
+    });
+}
+
+// ------------------------------------------------------------ Wang WITA
+
+const Bytes kWita = Bytes({0xFB, 0x00, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0xFA, 0x00, 0x01});
+
+TEST(WangWita, ElevenBytePatternAnywhere) {
+    RunCases(CheckWangWita, {
+        {"the pattern as the whole header", kWita, {34, 0}},
+        {"its first ten bytes", Bytes(kWita).resized(10), {0, kUntouched}},
+        {"at byte 5 of 40", Bytes().fill(0, 40, 'x').at(5, kWita), {34, 0}},
+        {"ending on the last byte", Bytes().fill(0, 40, 'x').at(29, kWita), {34, 0}},
+        {"free bytes of any value", Bytes({0xFB, 0x00, 0x01, 0xFB, 0xFA, 0x00, 0x01, 0xFF, 0xFA, 0x00, 0x01}),
+         {34, 0}},
+        {"FA 00 02 at the end", Bytes(kWita).byte(10, 0x02).padded(20, 'x'), {0, kUntouched}},
+    });
+}
+
+TEST(WangWita, AFailedAttemptResumesAfterTheByteThatFailed) {
+    RunCases(CheckWangWita, {
+        {"FB directly before the pattern hides it", Bytes({0xFB}).at(1, kWita), {0, kUntouched}},
+        {"FB 00 directly before the pattern hides it", Bytes({0xFB, 0x00}).at(2, kWita).padded(20, 'x'),
+         {0, kUntouched}},
+        {"a pattern that starts on the byte where FA was expected is hidden",
+         Bytes(kWita).byte(8, 0xFB).at(8, kWita).padded(30, 'x'), {0, kUntouched}},
+        {"the same pattern one byte later is found", Bytes(kWita).byte(8, 0xFB).at(9, kWita).padded(30, 'x'),
+         {34, 0}},
+    });
+}
+
+// ------------------------------------------------------------------- PDF
+
+TEST(Pdf, PercentPdfAtByteZero) {
+    RunCases(CheckPdf, {
+        {"%PDF as the whole header", Bytes("%PDF"), {107, 0}},
+        {"%PDF-1.4", Bytes("%PDF-1.4\n"), {107, 0}},
+        {"%PD", Bytes("%PD"), {0, kUntouched}},
+        {"%pdf", Bytes("%pdf-1.4\n"), {0, kUntouched}},
+        {"a space first", Bytes(" %PDF-1.4\n"), {0, kUntouched}},
+    });
+}
+
+// ------------------------------------------------- through the dispatcher
+
+TEST(OfficePublishingHints, EachHintRunsItsRecogniserFirst) {
+    const struct {
+        std::int32_t hint;
+        Bytes bytes;
+        Result expected;
+    } cases[] = {
+        {37, Bytes("# VV # 5.0\r\n"), {37, 1}},
+        {42, Bytes("<MIFFile 5.00> # Generated"), {42, 2}},
+        {101, Text(kRuler + "\nordinary text\n"), {101, 0}},
+        {102, Bytes("\x1B" "abcdefg7.0 text"), {102, 1}},
+        {103, Bytes("Interpress/Xerox/3.0 "), {616, 4}},
+        {104, Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x20, 0x1E, 0x1F, 0x41}), {104, 0}},
+        {105, Bytes("\x80" "MT2").padded(160), {105, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Identify(c.bytes, c.hint), c.expected) << "hint " << c.hint;
+}
+
+// --------------------------------------------------------- real files
+
+std::string CorpusPath(const std::string& name) { return PELLUX_SOURCE_DIR "/../shared/corpus/files/" + name; }
+
+// The first 4096 bytes, as the file entry point reads them.
+std::optional<Bytes> ReadCorpusHeader(const std::string& name) {
+    std::ifstream in(CorpusPath(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<char> data(4096);
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    Bytes bytes;
+    bytes.raw(0, data.data(), static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// PDF files from the shared corpus (FILES.tsv names their origin), from
+// PDF 1.2 to a "%PDF-1.8" header, with CR and LF after the version.
+class RealPdf : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RealPdf, IsPdfThroughBothEntryPoints) {
+    const std::optional<Bytes> header = ReadCorpusHeader(GetParam());
+    if (!header) GTEST_SKIP() << GetParam() << " is not in the corpus";
+    EXPECT_EQ(RunCheck(CheckPdf, *header), (Result{107, 0}));
+    EXPECT_EQ(Identify(*header), (Result{107, 0})) << "as a block";
+
+    std::uint32_t version = kUntouched;
+    const std::int32_t code = PelluxFile(CorpusPath(GetParam()).c_str(), 0, &version, nullptr);
+    EXPECT_EQ((Result{code, version}), (Result{107, 0})) << "by path";
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RealPdf,
+                         ::testing::Values("c059_032270.pdf", "c061_020806.pdf", "c063_033689.pdf", "c065_text_only_pdfa1b.pdf",
+                                           "c067_pdf-17-header18.pdf", "c069_hello_world.pdf",
+                                           "c071_magika_test.pdf"));
+
+TEST(FrameMakerMifRealFile, BinaryMakerFileIsNotMif) {
+    // A FrameMaker binary document opens "<MakerFile 5.5"; only the MIF text
+    // form carries "MIFFile" at byte 1.
+    const std::optional<Bytes> header = ReadCorpusHeader("c041_testMIF.mif");
+    if (!header) GTEST_SKIP() << "c041_testMIF.mif is not in the corpus";
+    EXPECT_EQ(RunCheck(CheckFrameMakerMif, *header), (Result{0, 0}));
+}
+
+}  // namespace
+}  // namespace plx::test

@@ -1,0 +1,329 @@
+// Word for Windows 1.x/2.0 headers, Word 6.0/7.0 compound documents found
+// by their directory entry, and the Macintosh word processors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "recognisers/recognisers.h"
+#include "support/recognise.h"
+
+namespace plx::test {
+namespace {
+
+struct Case {
+    const char* name;
+    Bytes bytes;
+    Result expected;
+};
+
+void ExpectCases(Recogniser check, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.name;
+    }
+}
+
+constexpr Result kNoMatch{0, kUntouched};
+
+// ---------------------------------------------------------------- Word for Windows 1.x / 2.0
+
+Bytes WinWordHeader(std::uint8_t magic, std::size_t length = 64) {
+    return Bytes().byte(0, magic).byte(1, 0xA5).at(24, {0x80, 0x01, 0x00, 0x00}).resized(length);
+}
+
+TEST(WordForWindows2, MagicBytePicksTheVersion) {
+    ExpectCases(CheckWordForWindows2, {
+        {"9B: Word for Windows 1.x", WinWordHeader(0x9B), {44, 0}},
+        {"DB: Word for Windows 2.0", WinWordHeader(0xDB), {44, 1}},
+        {"48: Word for Windows 2.0", WinWordHeader(0x48), {44, 1}},
+        {"30 bytes are enough", WinWordHeader(0x9B, 30), {44, 0}},
+        {"other magic byte", WinWordHeader(0x49), kNoMatch},
+        {"29 bytes", WinWordHeader(0x9B, 29), kNoMatch},
+        {"byte 1 not A5", WinWordHeader(0xDB).byte(1, 0xA4), kNoMatch},
+        {"bytes 24-27 not 0x180", WinWordHeader(0xDB).byte(27, 0x01), kNoMatch},
+        {"0x180 at 24 but byte 25 different", WinWordHeader(0xDB).byte(25, 0x02), kNoMatch},
+    });
+}
+
+// ---------------------------------------------------------------- Word 6.0 / 7.0 directory entry
+
+constexpr char kWordDocument[] = "W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0";
+
+// A 128-byte directory entry at offset o with the given left-sibling bytes.
+Bytes& PutEntry(Bytes& b, std::size_t o, std::initializer_list<std::uint8_t> leftSibling = {0xFF, 0xFF, 0xFF, 0xFF}) {
+    b.at(o, kWordDocument).byte(o + 64, 26).byte(o + 66, 2).at(o + 68, leftSibling);
+    return b;
+}
+
+Bytes EntryAt(std::size_t offset, std::size_t length) {
+    Bytes b;
+    PutEntry(b, offset).resized(length);
+    return b;
+}
+
+TEST(WordForWindows6, EntryNeedsOneByteBehindIt) {
+    ExpectCases(CheckWordForWindows6, {
+        {"entry at 0, 128 bytes", EntryAt(0, 128), kNoMatch},
+        {"entry at 0, 129 bytes", EntryAt(0, 129), {49, 0}},
+        {"entry at 128, 256 bytes", EntryAt(128, 256), kNoMatch},
+        {"entry at 128, 257 bytes", EntryAt(128, 257), {49, 0}},
+        {"entry at 3840 of 4096 bytes: the last one examined", EntryAt(3840, 4096), {49, 0}},
+        {"entry at 3968 of 4096 bytes: not examined", EntryAt(3968, 4096), kNoMatch},
+        {"entry at 3968 of 4097 bytes", EntryAt(3968, 4097), {49, 0}},
+    });
+}
+
+TEST(WordForWindows6, OnlyEntriesWithoutLeftSiblingAtMultiplesOf128Count) {
+    Bytes withSibling;
+    PutEntry(withSibling, 256, {0xFF, 0xFF, 0xFE, 0xFF}).resized(1024);
+    Bytes secondEntry;
+    PutEntry(secondEntry, 128, {0x03, 0x00, 0x00, 0x00});
+    PutEntry(secondEntry, 640).resized(1024);
+    Bytes longerName;
+    PutEntry(longerName, 0).at(24, "2\0").resized(512);
+    ExpectCases(CheckWordForWindows6, {
+        {"left sibling FF FF FE FF", withSibling, kNoMatch},
+        {"misaligned entry at 64", EntryAt(64, 1024), kNoMatch},
+        {"misaligned entry at 129", EntryAt(129, 1024), kNoMatch},
+        {"the first entry has a sibling, a later one has none", secondEntry, {49, 0}},
+        // Only the 24 bytes of the name are compared.
+        {"a name that goes on past WordDocument", longerName, {49, 0}},
+        {"name in ASCII", Bytes().at(0, "WordDocument").at(68, {0xFF, 0xFF, 0xFF, 0xFF}).resized(512), kNoMatch},
+    });
+}
+
+// A compound document of four 512-byte sectors: the header, the directory
+// (sector 0: the root entry and one stream), the allocation table (sector
+// 1) and the stream's first sector (sector 2). The directory thus lies well
+// inside the first 4096 bytes.
+Bytes CompoundBlock(const char* streamName16, std::size_t nameBytes) {
+    Bytes b;
+    b.at(0, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1});
+    b.le16(24, 0x3E).le16(26, 3).le16(28, 0xFFFE).le16(30, 9).le16(32, 6);
+    b.le32(44, 1).le32(48, 0).le32(56, 4096).le32(60, 0xFFFFFFFE).le32(68, 0xFFFFFFFE);
+    b.le32(76, 1).fill(80, 512 - 80, 0xFF);
+    // Directory: entry 0 the root storage, entry 1 the stream; entries 2 and 3 unused.
+    const std::size_t root = 512;
+    b.at(root, "R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0").le16(root + 64, 22).byte(root + 66, 5).byte(root + 67, 1);
+    b.le32(root + 68, 0xFFFFFFFF).le32(root + 72, 0xFFFFFFFF).le32(root + 76, 1).le32(root + 116, 0xFFFFFFFE);
+    const std::size_t stream = root + 128;
+    b.raw(stream, streamName16, nameBytes).le16(stream + 64, static_cast<std::uint32_t>(nameBytes + 2));
+    b.byte(stream + 66, 2).byte(stream + 67, 1);
+    b.le32(stream + 68, 0xFFFFFFFF).le32(stream + 72, 0xFFFFFFFF).le32(stream + 76, 0xFFFFFFFF);
+    b.le32(stream + 116, 2).le32(stream + 120, 512);
+    for (std::size_t e = 2; e < 4; ++e) b.le32(root + 128 * e + 68, 0xFFFFFFFF).le32(root + 128 * e + 72, 0xFFFFFFFF);
+    b.le32(root + 128 * 2 + 76, 0xFFFFFFFF).le32(root + 128 * 3 + 76, 0xFFFFFFFF);
+    // Allocation table: directory and stream chains end at once, sector 1 is the table itself.
+    b.le32(1024, 0xFFFFFFFE).le32(1028, 0xFFFFFFFD).le32(1032, 0xFFFFFFFE).fill(1036, 512 - 12, 0xFF);
+    b.at(1536, {0xEC, 0xA5, 0xC1, 0x00}).resized(2048);
+    return b;
+}
+
+TEST(WordForWindows6, CompoundBlockWithItsDirectoryInTheHeader) {
+    const Bytes block = CompoundBlock(kWordDocument, sizeof kWordDocument - 1);
+    EXPECT_EQ(RunCheck(CheckWordForWindows6, block), (Result{49, 0}));
+    // A block gets no compound walk: the header search alone decides.
+    EXPECT_EQ(Identify(block), (Result{49, 0}));
+}
+
+// ---------------------------------------------------------------- Mac Word
+
+Bytes MacWord3(std::uint8_t byte9, std::uint8_t byte10) {
+    return Bytes({0xFE, '4'}).byte(9, byte9).byte(10, byte10).resized(64);
+}
+
+Bytes MacWord4(std::size_t length, std::uint8_t byte22 = 1) {
+    return Bytes({0xFE, '7'}).byte(22, byte22).resized(length);
+}
+
+TEST(MacWord, SignatureAndVersionBytes) {
+    ExpectCases(CheckMacWord, {
+        {"FE 34, bytes 9-10 00 00", MacWord3(0, 0), {54, 0}},
+        {"FE 34, bytes 9-10 00 01", MacWord3(0, 1), {54, 0}},
+        {"FE 34, byte 10 = 2", MacWord3(0, 2), kNoMatch},
+        {"FE 34, byte 9 = 1", MacWord3(1, 0), kNoMatch},
+        {"FE 37, byte 22 = 1", MacWord4(64), {54, 1}},
+        {"FE 37, byte 22 = 2", MacWord4(64, 2), {54, 1}},
+        {"FE 37, byte 22 = 3", MacWord4(64, 3), kNoMatch},
+        {"FE 37, byte 20 set", MacWord4(64).byte(20, 1), kNoMatch},
+        {"FE 37, byte 23 set", MacWord4(64).byte(23, 1), kNoMatch},
+        {"FE 35", Bytes({0xFE, '5'}).resized(64), kNoMatch},
+        {"FF 34", MacWord3(0, 0).byte(0, 0xFF), kNoMatch},
+        {"39 bytes", MacWord3(0, 0).resized(39), kNoMatch},
+        {"40 bytes", MacWord3(0, 0).resized(40), {54, 0}},
+    });
+}
+
+TEST(MacWord, Word5FillsBytes188To191OnlyPast192Bytes) {
+    ExpectCases(CheckMacWord, {
+        {"192 bytes, byte 190 set", MacWord4(192).byte(190, 1), {54, 1}},
+        {"192 bytes, all four set", MacWord4(192).fill(188, 4, 0xFF), {54, 1}},
+        {"193 bytes, byte 190 set", MacWord4(193).byte(190, 1), {54, 2}},
+        {"193 bytes, byte 188 set", MacWord4(193).byte(188, 0x80), {54, 2}},
+        {"193 bytes, byte 191 set", MacWord4(193).byte(191, 1), {54, 2}},
+        {"193 bytes, all four zero", MacWord4(193), {54, 1}},
+        {"193 bytes, byte 192 set", MacWord4(193).byte(192, 1), {54, 1}},
+    });
+}
+
+// ---------------------------------------------------------------- MacWrite
+
+Bytes MacWriteHeader(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return Bytes({0x00, 0x06}).be16(2, a).be16(4, b).be16(6, c).be16(14, d).resized(20);
+}
+
+TEST(MacWrite, CountsAndTheWordAt14) {
+    ExpectCases(CheckMacWrite, {
+        {"smallest counts, d = 0", MacWriteHeader(2, 2, 2, 0), {51, 0}},
+        {"d = 2", MacWriteHeader(2, 2, 2, 2), {51, 0}},
+        {"d = 3", MacWriteHeader(2, 2, 2, 3), kNoMatch},
+        {"a = 0x8000, b = c = 0x201F, d = 0xFFFB", MacWriteHeader(0x8000, 0x201F, 0x201F, 0xFFFB), kNoMatch},
+        {"a = 0x8000, b = c = 0x201F, d = 0xFFFC", MacWriteHeader(0x8000, 0x201F, 0x201F, 0xFFFC), {51, 0}},
+        {"a has no upper bound", MacWriteHeader(0xFFFF, 2, 2, 0xFFFF), {51, 0}},
+        {"b = 0x2020", MacWriteHeader(2, 0x2020, 2, 0), kNoMatch},
+        {"c = 0x2020", MacWriteHeader(2, 2, 0x2020, 0), kNoMatch},
+        {"a = 1", MacWriteHeader(1, 2, 2, 0), kNoMatch},
+        {"b = 1", MacWriteHeader(2, 1, 2, 0), kNoMatch},
+        {"c = 1", MacWriteHeader(2, 2, 1, 0), kNoMatch},
+        {"00 07", MacWriteHeader(2, 2, 2, 0).byte(1, 0x07), kNoMatch},
+        {"19 bytes", MacWriteHeader(2, 2, 2, 0).resized(19), kNoMatch},
+    });
+}
+
+// ---------------------------------------------------------------- MacWrite II
+
+Bytes MacWrite2Header(std::uint8_t byte137, std::size_t length = 150) {
+    return Bytes({0x00, '.'}).at(135, {0x06, 0x12, byte137}).byte(140, 0x01).resized(length);
+}
+
+TEST(MacWrite2, FixedBytes) {
+    ExpectCases(CheckMacWrite2, {
+        {"byte 137 = 0", MacWrite2Header(0), {52, 0}},
+        {"byte 137 = 1", MacWrite2Header(1), {52, 0}},
+        {"byte 137 = 2", MacWrite2Header(2), kNoMatch},
+        {"149 bytes", MacWrite2Header(0, 149), kNoMatch},
+        {"byte 140 = 0", MacWrite2Header(0).byte(140, 0), kNoMatch},
+        {"byte 136 = 0x13", MacWrite2Header(0).byte(136, 0x13), kNoMatch},
+        {"byte 1 = ','", MacWrite2Header(0).byte(1, ','), kNoMatch},
+    });
+}
+
+// ---------------------------------------------------------------- WordPerfect for the Macintosh 2.x / 3.x
+
+Bytes WpMacHeader(std::uint8_t major, std::uint8_t minor, std::size_t length = 32) {
+    return Bytes("\xFFWPC").byte(8, 0x01).byte(9, 0x2C).byte(10, major).byte(11, minor).resized(length);
+}
+
+TEST(WordPerfectMac2, MajorAndMinorVersion) {
+    ExpectCases(CheckWordPerfectMac2, {
+        {"2.0", WpMacHeader(2, 0), {60, 0}},
+        {"2.1", WpMacHeader(2, 1), {60, 1}},
+        {"2.2", WpMacHeader(2, 2), {60, 0}},
+        {"3.0", WpMacHeader(3, 0), {60, 2}},
+        {"3.7: minor not looked at", WpMacHeader(3, 7), {60, 2}},
+        {"4.0", WpMacHeader(4, 0), kNoMatch},
+        {"1.0", WpMacHeader(1, 0), kNoMatch},
+        {"20 bytes", WpMacHeader(2, 1, 20), {60, 1}},
+        {"19 bytes", WpMacHeader(2, 1, 19), kNoMatch},
+        {"file type 0x0A", WpMacHeader(2, 1).byte(9, 0x0A), kNoMatch},
+        {"product type 2", WpMacHeader(2, 1).byte(8, 0x02), kNoMatch},
+        {"FE WPC", WpMacHeader(2, 1).byte(0, 0xFE), kNoMatch},
+    });
+}
+
+// ---------------------------------------------------------------- Write Now
+
+TEST(WriteNow, SignatureAtTheStart) {
+    ExpectCases(CheckWriteNow, {
+        {"the whole of an 8-byte header", Bytes("WriteNow"), {62, 0}},
+        {"followed by more", Bytes("WriteNow 3.0 document"), {62, 0}},
+        {"7 bytes", Bytes("WriteNo"), kNoMatch},
+        {"other letter case", Bytes("Writenow"), kNoMatch},
+        {"not at byte 0", Bytes(" WriteNow"), kNoMatch},
+    });
+}
+
+// ---------------------------------------------------------------- dispatcher
+
+TEST(WordWinMacDispatch, HintsSelectTheRecognisers) {
+    EXPECT_EQ(Identify(WinWordHeader(0x9B), 44), (Result{44, 0}));
+    EXPECT_EQ(Identify(MacWord4(193).byte(190, 1), 53), (Result{54, 2}));
+    EXPECT_EQ(Identify(MacWord3(0, 1), 54), (Result{54, 0}));
+    EXPECT_EQ(Identify(MacWriteHeader(2, 2, 2, 0), 51), (Result{51, 0}));
+    EXPECT_EQ(Identify(MacWrite2Header(1), 52), (Result{52, 0}));
+    EXPECT_EQ(Identify(WpMacHeader(3, 1), 60), (Result{60, 2}));
+    EXPECT_EQ(Identify(Bytes("WriteNow").padded(64)), (Result{62, 0}));
+}
+
+// ---------------------------------------------------------------- real files
+
+std::string CorpusPath(const std::string& name) {
+    return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name;
+}
+
+std::optional<Bytes> ReadCorpus(const std::string& name, std::size_t limit) {
+    std::ifstream in(CorpusPath(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() > limit) data.resize(limit);
+    Bytes b;
+    b.raw(0, data.data(), data.size());
+    return b;
+}
+
+constexpr std::size_t kFileHeader = 4096;
+constexpr std::size_t kLargestBlock = 65535;
+
+struct FileCase {
+    const char* file;
+    Recogniser check;
+    Result header;  // the check over the first 4096 bytes, and the library over such a block
+    Result block;   // the library over the whole file as one block
+};
+
+TEST(WordWinMacFiles, RealDocuments) {
+    const FileCase cases[] = {
+        // Word for Windows 2.0 file header, magic DB A5.
+        {"c017_NEWSSLID.DOC", CheckWordForWindows2, {44, 1}, {44, 1}},
+        // Word 6.0 compound document: its WordDocument entry lies at 6144,
+        // outside the first 4096 bytes but inside a block of the whole file.
+        {"c019_Word6_sections.doc", CheckWordForWindows6, kNoMatch, {49, 0}},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::optional<Bytes> header = ReadCorpus(c.file, kFileHeader);
+        const std::optional<Bytes> whole = ReadCorpus(c.file, kLargestBlock);
+        if (!header || !whole) GTEST_SKIP() << c.file << " is not in the corpus";
+        EXPECT_EQ(RunCheck(c.check, *header), c.header);
+        if (c.header.code != 0) {
+            EXPECT_EQ(Identify(*header), c.header);
+        }
+        EXPECT_EQ(Identify(*whole), c.block);
+    }
+}
+
+// Word 95 and Word 97 documents whose WordDocument entry lies past the first
+// 4096 bytes, or has a left sibling: the header search does not find them.
+TEST(WordWinMacFiles, CompoundDocumentsTheHeaderSearchMisses) {
+    for (const char* file : {"c021_word95err.doc", "c023_simple.doc", "c025_lorem-ipsum.doc", "c027_word_doc.doc",
+                             "c029_fixture-2.doc.cfb"}) {
+        SCOPED_TRACE(file);
+        const std::optional<Bytes> whole = ReadCorpus(file, kLargestBlock);
+        if (!whole) GTEST_SKIP() << file << " is not in the corpus";
+        EXPECT_EQ(RunCheck(CheckWordForWindows6, *whole), kNoMatch);
+    }
+}
+
+TEST(WordWinMacFiles, NonCompoundFileThroughPelluxFile) {
+    const std::string path = CorpusPath("c017_NEWSSLID.DOC");
+    if (!std::ifstream(path)) GTEST_SKIP() << "c017_NEWSSLID.DOC is not in the corpus";
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile(path.c_str(), 0, &version, nullptr), 44);
+    EXPECT_EQ(version, 1u);
+}
+
+}  // namespace
+}  // namespace plx::test
