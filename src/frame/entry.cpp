@@ -1,6 +1,7 @@
 // The exported entry points: the whole life of one identification call.
 #include <cstring>
 
+#include "compound/compound.h"
 #include "frame/context.h"
 #include "frame/dispatcher.h"
 #include "frame/header_guard.h"
@@ -84,6 +85,8 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
         }
     }
     PoisonHeaderTail(recognitionContext.header, recognitionContext.headerLen, capacity);
+    code = ProbeCompoundDocument(recognitionContext.header, recognitionContext.headerLen,
+                                 procs != nullptr ? ProcsSeekTo : FileSeekTo, procs != nullptr ? ProcsRead : FileRead);
 
     if (code == 0) code = RunRecognisers(hint);
     if (code != 0) {

@@ -40,6 +40,8 @@ public:
     std::int32_t readHandle = -99;
     std::int64_t position = 0;
     std::vector<std::int64_t> seekTargets;  // every position a seek asked for (from the start)
+    std::int64_t bytesRead = 0;              // delivered by all reads together
+    std::vector<std::int32_t> readCounts;    // every count a read asked for
     std::string openedPath;
     std::pair<std::int32_t, std::int32_t> openArguments{0, 0};
 
@@ -61,11 +63,13 @@ private:
         MemoryFile* f = current_;
         ++f->reads;
         f->readHandle = h;
+        f->readCounts.push_back(count);
         std::int32_t n = 0;
         auto* out = static_cast<std::uint8_t*>(buffer);
         while (n < count && f->position >= 0 && static_cast<std::size_t>(f->position) < f->size_) {
             out[n++] = f->ByteAt(static_cast<std::size_t>(f->position++));
         }
+        f->bytesRead += n;
         return n + f->readBonus;
     }
     static std::int32_t PELLUX_CALL Close(std::int32_t h) {
