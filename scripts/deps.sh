@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are
 # missing and we may install (root). Prints what is missing otherwise.
+#   scripts/deps.sh            the Linux build and its tests
+#   scripts/deps.sh windows    also the 32-bit Windows cross-build and Wine
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev "$@")
+packages=(cmake ninja-build g++ clang libgtest-dev)
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
+if [ "$(id -u)" -ne 0 ]; then
   echo "missing packages: ${missing[*]} (run as root, or: sudo apt-get install ${missing[*]})" >&2
   exit 1
 fi
+export DEBIAN_FRONTEND=noninteractive
+# 32-bit Wine needs the i386 architecture.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -32,7 +32,8 @@
 
 #if defined(PELLUX_BUILDING_LIBRARY)
 #if defined(_WIN32)
-#define PELLUX_EXPORT __declspec(dllexport)
+/* The module definition file names the exports and their ordinals. */
+#define PELLUX_EXPORT
 #else
 #define PELLUX_EXPORT __attribute__((visibility("default")))
 #endif

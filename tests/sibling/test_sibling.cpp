@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -33,18 +35,39 @@ void Log(std::FILE* log, const std::string& line) {
     if (log != nullptr) std::fprintf(log, "%s\n", line.c_str());
 }
 
-#if !defined(_WIN32)
+// The log file's name, from the environment.
+bool LogName(char* name, std::size_t size) {
+#if defined(_WIN32)
+    const DWORD n = GetEnvironmentVariableA("PELLUX_TEST_SIBLING_LOG", name, static_cast<DWORD>(size));
+    return n > 0 && n < size;
+#else
+    const char* value = std::getenv("PELLUX_TEST_SIBLING_LOG");
+    if (value == nullptr || std::strlen(value) >= size) return false;
+    std::strcpy(name, value);
+    return true;
+#endif
+}
+
+std::FILE* OpenLog() {
+    char name[1024];
+    return LogName(name, sizeof name) ? std::fopen(name, "a") : nullptr;
+}
+
 // Load and unload are logged with the current directory at that moment.
 void LogEvent(const char* what) {
-    const char* logName = std::getenv("PELLUX_TEST_SIBLING_LOG");
-    if (logName == nullptr) return;
-    std::FILE* log = std::fopen(logName, "a");
+    std::FILE* log = OpenLog();
     if (log == nullptr) return;
-    char cwd[4096] = "?";
+    char cwd[1024] = "?";
+#if defined(_WIN32)
+    if (GetCurrentDirectoryA(sizeof cwd, cwd) == 0) std::strcpy(cwd, "?");
+#else
     if (getcwd(cwd, sizeof cwd) == nullptr) std::strcpy(cwd, "?");
+#endif
     std::fprintf(log, "%s cwd=%s\n", what, cwd);
     std::fclose(log);
 }
+
+#if !defined(_WIN32)
 __attribute__((constructor)) void OnLoad() { LogEvent("load"); }
 __attribute__((destructor)) void OnUnload() { LogEvent("unload"); }
 #endif
@@ -52,6 +75,11 @@ __attribute__((destructor)) void OnUnload() { LogEvent("unload"); }
 }  // namespace
 
 #if defined(_WIN32)
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) LogEvent("load");
+    if (reason == DLL_PROCESS_DETACH) LogEvent("unload");
+    return TRUE;
+}
 #define SIBLING_EXPORT extern "C" __declspec(dllexport)
 #else
 #define SIBLING_EXPORT extern "C" __attribute__((visibility("default")))
@@ -59,8 +87,7 @@ __attribute__((destructor)) void OnUnload() { LogEvent("unload"); }
 
 SIBLING_EXPORT std::int32_t PELLUX_CDECL TarviProbe(std::int32_t question, LentStream* stream, std::int32_t zero,
                                                     std::uint16_t* identifier) {
-    const char* logName = std::getenv("PELLUX_TEST_SIBLING_LOG");
-    std::FILE* log = logName != nullptr ? std::fopen(logName, "a") : nullptr;
+    std::FILE* log = OpenLog();
     Log(log, "called " + std::to_string(question) + " " + std::to_string(zero) + " " + std::to_string(*identifier));
 
     char command[kCommandBytes + 1] = {};

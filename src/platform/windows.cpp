@@ -1,0 +1,16 @@
+// The Windows side of the platform layer: the system provides the file,
+// memory and module services; the library only keeps its module handle.
+#include "platform/platform.h"
+
+namespace plx {
+
+ModuleHandle moduleHandle = nullptr;
+
+}  // namespace plx
+
+// Entry procedure of the module: on process attach the module handle is
+// saved, so the sibling library can be looked for beside this one.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) plx::moduleHandle = instance;
+    return TRUE;
+}

@@ -1,0 +1,253 @@
+// A Windows host for PELLUX.DLL, run under Wine by the tests: it loads the
+// library as a host would, resolves the exports by name and by ordinal,
+// calls them through stdcall pointers, reads the catalogue with the
+// system's string loader, and asks about files, blocks and a table of its
+// own I/O procedures. With the test sibling TARVI.DLL beside the library it
+// checks the external identification and the current directory.
+//
+// Prints "N passed, N failed" last; exits 1 when anything failed.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pellux/pellux.h"
+#include "support/bytes.h"
+#include "support/compound_builder.h"
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+void Check(bool ok, const std::string& what) {
+    if (ok) {
+        ++passed;
+    } else {
+        ++failed;
+        std::printf("FAILED: %s\n", what.c_str());
+    }
+}
+
+template <typename A, typename B>
+void CheckEqual(const A& actual, const B& expected, const std::string& what) {
+    const bool ok = actual == expected;
+    if (!ok) std::printf("  %s: got %lld, expected %lld\n", what.c_str(), static_cast<long long>(actual),
+                         static_cast<long long>(expected));
+    Check(ok, what);
+}
+
+struct CatalogueString {
+    std::uint32_t id;
+    const char* text;
+};
+const CatalogueString kCatalogue[] = {
+#include "catalogue_strings.inc"
+};
+
+using PelluxFn = std::int32_t(__stdcall*)(const char*, std::int32_t, std::uint32_t*);
+using WepFn = std::int32_t(__stdcall*)(std::int32_t);
+using FileFn = std::int32_t(__stdcall*)(const char*, std::int32_t, std::uint32_t*, const FileIoProcs*);
+using BlockFn = std::int32_t(__stdcall*)(const void*, std::int32_t, std::int32_t, std::uint32_t*);
+
+PelluxFn pelluxFn;
+WepFn wepFn;
+FileFn fileFn;
+BlockFn blockFn;
+
+std::string directory;  // of this program, PELLUX.DLL and TARVI.DLL
+
+std::string WriteFile(const std::string& name, const plx::test::Bytes& bytes) {
+    const std::string path = directory + "\\" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f != nullptr) {
+        if (bytes.size() > 0) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+// A FileIoProcs table over an in-memory file, with stdcall procedures.
+std::vector<std::uint8_t> memoryFile;
+std::int64_t memoryPosition = 0;
+int memoryReads = 0, memoryCloses = 0, memorySeeks = 0;
+
+std::int32_t __stdcall MemOpen(char*, std::int32_t, std::int32_t) {
+    memoryPosition = 0;
+    return 0;  // a valid handle
+}
+std::int32_t __stdcall MemRead(std::int32_t, void* buffer, std::int32_t count) {
+    ++memoryReads;
+    std::int32_t n = 0;
+    while (n < count && memoryPosition >= 0 && static_cast<std::size_t>(memoryPosition) < memoryFile.size()) {
+        static_cast<std::uint8_t*>(buffer)[n++] = memoryFile[static_cast<std::size_t>(memoryPosition++)];
+    }
+    return n;
+}
+std::int32_t __stdcall MemClose(std::int32_t) {
+    ++memoryCloses;
+    return 0;
+}
+std::int32_t __stdcall MemSeek(std::int32_t, std::int32_t offset, std::int32_t origin) {
+    ++memorySeeks;
+    std::int64_t target = offset;
+    if (origin == 1) target += memoryPosition;
+    if (origin == 2) target += static_cast<std::int64_t>(memoryFile.size());
+    if (target < 0) return -1;
+    memoryPosition = target;
+    return static_cast<std::int32_t>(target);
+}
+
+plx::test::CompoundFile WorkbookCompoundFile() {
+    // A compound document whose root holds one "Book" stream.
+    return plx::test::CompoundBuilder()
+        .child(0, 1)
+        .stream(1, "Book", plx::test::Bytes("\x09\x08").padded(600, 0x41))
+        .build();
+}
+
+void CheckExports(HMODULE library) {
+    const char* names[] = {"pellux", "WEP", "PelluxFile", "PelluxBlock"};
+    for (int ordinal = 1; ordinal <= 4; ++ordinal) {
+        const FARPROC byName = GetProcAddress(library, names[ordinal - 1]);
+        const FARPROC byOrdinal = GetProcAddress(library, MAKEINTRESOURCEA(ordinal));
+        Check(byName != nullptr, std::string("export ") + names[ordinal - 1]);
+        Check(byName == byOrdinal, std::string("ordinal ") + std::to_string(ordinal) + " is " + names[ordinal - 1]);
+    }
+    Check(GetProcAddress(library, MAKEINTRESOURCEA(5)) == nullptr, "no fifth ordinal");
+    Check(GetProcAddress(library, "PelluxFile@16") == nullptr, "no decorated names");
+    pelluxFn = reinterpret_cast<PelluxFn>(GetProcAddress(library, "pellux"));
+    wepFn = reinterpret_cast<WepFn>(GetProcAddress(library, "WEP"));
+    fileFn = reinterpret_cast<FileFn>(GetProcAddress(library, "PelluxFile"));
+    blockFn = reinterpret_cast<BlockFn>(GetProcAddress(library, "PelluxBlock"));
+}
+
+void CheckCatalogue(HMODULE library) {
+    std::size_t next = 0;
+    int present = 0;
+    for (std::uint32_t id = 0; id <= 6000; ++id) {
+        char buffer[256];
+        const int n = LoadStringA(library, id, buffer, sizeof buffer);
+        const bool listed = next < sizeof kCatalogue / sizeof kCatalogue[0] && kCatalogue[next].id == id;
+        if (listed) {
+            const bool same = n == static_cast<int>(std::strlen(kCatalogue[next].text)) &&
+                              std::strcmp(buffer, kCatalogue[next].text) == 0;
+            if (!same) Check(false, "string " + std::to_string(id) + " is \"" + kCatalogue[next].text + "\"");
+            present += same;
+            ++next;
+        } else if (n != 0) {
+            Check(false, "string " + std::to_string(id) + " is absent");
+        }
+    }
+    CheckEqual(present, 139 * 4 + 82 * 3, "catalogue strings read back");
+    char buffer[256];
+    LoadStringA(library, 20, buffer, sizeof buffer);
+    Check(std::strcmp(buffer, "ASCII (PC)") == 0, "string 20");
+    LoadStringA(library, 5217, buffer, sizeof buffer);
+    Check(std::strcmp(buffer, "006,007,048,707") == 0, "string 5217");
+}
+
+void CheckCalls() {
+    CheckEqual(wepFn(99), 1, "WEP");
+    std::uint32_t version = 77;
+
+    const char text[] = "Plain text.\r\nSecond line.\r\n";
+    CheckEqual(blockFn(text, sizeof text - 1, 0, &version), 1, "text block");
+    CheckEqual(version, 0u, "text block version");
+    const char postscript[] = "%!PS-Adobe-3.0\r\n";
+    CheckEqual(blockFn(postscript, sizeof postscript - 1, 0, &version), 503, "PostScript block");
+    CheckEqual(version, 1u, "PostScript block version");
+
+    const std::string textPath = WriteFile("text.txt", plx::test::Bytes("Plain text.\r\n"));
+    CheckEqual(fileFn(textPath.c_str(), 0, &version, nullptr), 1, "text file");
+    CheckEqual(pelluxFn(textPath.c_str(), 0, &version), 1, "text file through pellux");
+    const std::string emptyPath = WriteFile("empty.txt", plx::test::Bytes{});
+    version = 77;
+    CheckEqual(fileFn(emptyPath.c_str(), 0, &version, nullptr), -2, "empty file");
+    CheckEqual(fileFn((directory + "\\missing.txt").c_str(), 0, &version, nullptr), -1, "missing file");
+    CheckEqual(version, 77u, "failures leave the version alone");
+    const std::string longPath(300, 'p');
+    CheckEqual(fileFn(longPath.c_str(), 0, &version, nullptr), -1, "over-long path");
+
+    // The compound probe, through the file handle and through the table.
+    const plx::test::CompoundFile workbook = WorkbookCompoundFile();
+    const std::string bookPath = WriteFile("book.xls", workbook.bytes);
+    CheckEqual(fileFn(bookPath.c_str(), 0, &version, nullptr), 21, "compound file by path");
+    CheckEqual(version, 4u, "compound file version");
+    memoryFile = workbook.bytes.vector();
+    const FileIoProcs procs{MemOpen, MemRead, nullptr, MemClose, MemSeek};
+    version = 0;
+    CheckEqual(fileFn("book.xls", 0, &version, &procs), 21, "compound file through FileIoProcs");
+    CheckEqual(version, 4u, "compound file through FileIoProcs, version");
+    Check(memorySeeks > 0 && memoryReads > 1, "the probe read through the caller's procedures");
+    CheckEqual(memoryCloses, 1, "closed once");
+}
+
+std::string CurrentDirectory() {
+    char buffer[MAX_PATH];
+    const DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return std::string(buffer, n);
+}
+
+void CheckSibling() {
+    const std::string log = directory + "\\sibling.log";
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("PELLUX_TEST_SIBLING_LOG", log.c_str());
+    char root[MAX_PATH];
+    GetWindowsDirectoryA(root, sizeof root);
+    SetCurrentDirectoryA(root);  // somewhere else than the library's directory
+    const std::string before = CurrentDirectory();
+
+    plx::test::Bytes command = plx::test::Bytes("SIB read:100 seek:1:-10 tell answer:1000\n");
+    for (std::size_t i = command.size(); i < 256; ++i) command.byte(i, static_cast<std::uint8_t>(0x80 + i % 0x70));
+    std::uint32_t version = 0;
+    CheckEqual(blockFn(command.data(), static_cast<std::int32_t>(command.size()), 0, &version), 5,
+               "sibling answer 1000");
+    CheckEqual(version, 1u, "sibling answer 1000, version");
+    Check(CurrentDirectory() == before, "the current directory is restored");
+
+    std::vector<std::string> lines;
+    if (std::FILE* f = std::fopen(log.c_str(), "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            std::string s(line);
+            while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+            lines.push_back(s);
+        }
+        std::fclose(f);
+    }
+    Check(!lines.empty() && lines.front() == "load cwd=" + directory, "loaded with the library's directory current");
+    Check(!lines.empty() && lines.back() == "unload cwd=" + before, "released after the call");
+    bool sawTell = false;
+    for (const std::string& l : lines) sawTell |= l == "tell r=0 p=90";
+    Check(sawTell, "stream seek and tell inside the window");
+    SetEnvironmentVariableA("PELLUX_TEST_SIBLING_LOG", nullptr);
+    DeleteFileA(log.c_str());
+}
+
+}  // namespace
+
+int main() {
+    char self[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    directory.assign(self, n);
+    directory.erase(directory.find_last_of('\\'));
+
+    const HMODULE library = LoadLibraryA((directory + "\\PELLUX.DLL").c_str());
+    Check(library != nullptr, "LoadLibraryA(PELLUX.DLL)");
+    if (library == nullptr) {
+        std::printf("%d passed, %d failed\n", passed, failed);
+        return 1;
+    }
+    CheckExports(library);
+    CheckCatalogue(library);
+    CheckCalls();
+    CheckSibling();
+    FreeLibrary(library);
+
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
