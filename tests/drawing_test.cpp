@@ -171,6 +171,10 @@ TEST(WiziDraw, SignatureAtTheFirstMOrSAfterTheFirstComma) {
         {"comma at 0, blanks, SYSDRAW at 6", Bytes(",     SYSDRAW").padded(30, ' '), {617, kUntouched}},
         {"no comma: searched from byte 10", Bytes("0123456789abSYSDRAW").padded(30, ' '), {617, kUntouched}},
         {"no comma: signature before byte 10 is not seen", Bytes("SYSDRAW ").padded(30, ' '), kNoMatch},
+        // An S at byte 9 must be skipped and the one at byte 10 tried.
+        {"no comma: the search starts at byte 10 exactly", Bytes("012345678SSYSDRAW").padded(30, ' '), {617, kUntouched}},
+        // No comma among bytes 0-10, so the S at byte 10 is the only one tried.
+        {"a comma at byte 11 is not looked for", Bytes("0123456789S,M11DRAW").padded(30, ' '), kNoMatch},
         {"signature before the first comma is not seen", Bytes("M11DRAW,xx").padded(30, ' '), kNoMatch},
         {"signature starting at byte 19", Bytes(",").at(19, "M11DRAW").padded(30, ' '), {617, kUntouched}},
         {"signature starting at byte 20", Bytes(",").at(20, "M11DRAW").padded(30, ' '), kNoMatch},

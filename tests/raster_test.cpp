@@ -257,6 +257,12 @@ const std::string kRepeatRow("\xB9\x00", 2);
 const std::string kMixedRow("\x00\x55\xBA\xAA", 4);
 // One 72-byte literal: adds up, but too little packing to count.
 const std::string kLiteralRow = std::string("\x47") + std::string(72, '\xB9');
+// 72 one-byte literals: adds up, no packing at all.
+const std::string kByteLiteralsRow = [] {
+    std::string row;
+    for (int i = 0; i < 72; ++i) row += std::string("\x00\xC3", 2);
+    return row;
+}();
 // A repeat of 129 bytes: overflows the row.
 const std::string kOverflowRow("\x80\x00", 2);
 // 70 one-byte literals and a 2-byte repeat: a good row of 142 bytes.
@@ -296,6 +302,7 @@ TEST(MacPaint, CountsRowsThatUnpackToSeventyTwoBytes) {
         {"mixed packets", MacPaint(512, Rows(10, kMixedRow, 0, "")), 508},
         {"six good rows, four literal rows", MacPaint(512, Rows(6, kRepeatRow, 4, kLiteralRow)), 508},
         {"five good rows, five literal rows", MacPaint(512, Rows(5, kRepeatRow, 5, kLiteralRow)), 0},
+        {"five good rows, five one-byte literal rows", MacPaint(512, Rows(5, kRepeatRow, 5, kByteLiteralsRow)), 0},
         {"literal rows first", MacPaint(512, Rows(4, kLiteralRow, 6, kMixedRow)), 508},
         {"overflow after good rows", MacPaint(512, Rows(9, kRepeatRow, 1, kOverflowRow)), 0},
         {"MacBinary: walked from 640", MacBinary(MacPaint(640, Rows(10, kRepeatRow, 0, ""))), 508},

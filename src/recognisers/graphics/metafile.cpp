@@ -2,6 +2,8 @@
 // binary Computer Graphics Metafiles, HP-GL plotter files, EPS files with a
 // binary preview header, Windows clipboard files, "%RGIP_METAFILE"
 // metafiles and Ami Professional drawings.
+#include <iterator>
+
 #include "frame/context.h"
 #include "recognisers/recognisers.h"
 
@@ -111,8 +113,7 @@ enum class CgmVerdict { kCounted, kNoOp, kInvalid };
 
 CgmVerdict JudgeCgmElement(const CgmElement& e) {
     if (e.elementClass == 0 && e.id == 0) return CgmVerdict::kNoOp;
-    constexpr std::int32_t classes = static_cast<std::int32_t>(sizeof CgmMaxIdTable / sizeof CgmMaxIdTable[0]);
-    if (e.elementClass >= classes) return CgmVerdict::kInvalid;
+    if (e.elementClass >= static_cast<std::int32_t>(std::size(CgmMaxIdTable))) return CgmVerdict::kInvalid;
     if (e.id < 1 || e.id > CgmMaxIdTable[e.elementClass]) return CgmVerdict::kInvalid;
     return CgmVerdict::kCounted;
 }

@@ -27,8 +27,9 @@ constexpr std::int32_t kWpMergeDocument = 707;
 constexpr std::int32_t kWpGraphics1 = 606;
 constexpr std::int32_t kWpGraphics2 = 615;
 
-// The walk over the document area stops once fewer than this many bytes
-// past the next code remain valid.
+// The walk reads a code only while more than this many valid bytes follow
+// its position, which keeps a code's subcode and length bytes inside the
+// header.
 constexpr std::int32_t kMergeWalkMargin = 20;
 
 // Codes C0 to C7 of the document area are fixed-length: the bytes that
