@@ -190,19 +190,15 @@ std::string NameOf(Recogniser check) {
     return "(not in the probe order)";
 }
 
-TEST(ProbeOrder, RowsPresentStandInTheirOrderOnceEach) {
-    const std::vector<std::string> present = PresentProbeNames();
-    std::size_t next = 0;
-    for (const std::string& name : present) {
-        auto it = std::find(kProbeOrder.begin() + static_cast<std::ptrdiff_t>(next), kProbeOrder.end(), name);
-        ASSERT_NE(it, kProbeOrder.end()) << name << " is out of order, repeated or unknown";
-        next = static_cast<std::size_t>(it - kProbeOrder.begin()) + 1;
-    }
-    ASSERT_FALSE(present.empty());
-    EXPECT_EQ(present.back(), "CheckPlainText");
+TEST(ProbeOrder, IsTheFullListInItsOrder) {
+    EXPECT_EQ(PresentProbeNames(), kProbeOrder);
+    std::set<Recogniser> distinct;
+    for (const ProbeRow& row : ProbeOrder) distinct.insert(row.check);
+    EXPECT_EQ(distinct.size(), kProbeOrder.size()) << "a recogniser stands twice";
 }
 
 TEST(HintTable, EveryRowRunsTheRecogniserOfItsHint) {
+    EXPECT_EQ(std::size(HintTable), kHints.size());
     std::set<int> seen;
     for (const HintRow& row : HintTable) {
         EXPECT_TRUE(seen.insert(row.hint).second) << "hint " << row.hint << " twice";
