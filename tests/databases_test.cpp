@@ -128,6 +128,7 @@ TEST(DBase, WellFormedFieldDescriptors) {
             {"type M", DBaseTable(4098).field(k, "X", 'M').header(4096), {770, 0}},
             {"type G", DBaseTable(4098).field(k, "X", 'G').header(4096), {770, 0}},
             {"a space in the name", DBaseTable(4098).field(k, "MY NAME", 'C').header(4096), kNoMatch},
+            {"a space as the name's 11th byte", DBaseTable(4098).field(k, "ABCDEFGHIJ ", 'C').header(4096), kNoMatch},
             {"a control byte in the name", DBaseTable(4098).field(k, "AB\x1F", 'C').header(4096), kNoMatch},
             {"name starts with a space", DBaseTable(4098).field(k, " AB", 'C').header(4096), kNoMatch},
             {"empty name", DBaseTable(4098).field(k, "", 'C').header(4096), kNoMatch},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/compound_builder.h"
 #include "support/recognise.h"
 
 namespace plx::test {
@@ -51,6 +52,8 @@ TEST(Lotus123, TwoByteRecordOfReleases1AAnd2) {
         {"29 bytes", Bof({0x00, 0x00, 0x02, 0x00, 0x06, 0x04}, 29), kNoMatch},
         {"byte 0 = 01", Bof({0x01, 0x00, 0x02, 0x00, 0x06, 0x04}), kNoMatch},
         {"length 3", Bof({0x00, 0x00, 0x03, 0x00, 0x06, 0x04}), kNoMatch},
+        {"byte 1 = 01", Bof({0x00, 0x01, 0x02, 0x00, 0x06, 0x04}), kNoMatch},
+        {"byte 3 = 01", Bof({0x00, 0x00, 0x02, 0x01, 0x06, 0x04}), kNoMatch},
     });
 }
 
@@ -76,6 +79,9 @@ TEST(Lotus123, TwentySixByteRecordOfReleases3And4) {
         {"byte 6 = 05", Lotus3(0x02).byte(6, 0x05), kNoMatch},
         {"byte 7 = 01", Lotus3(0x02).byte(7, 0x01), kNoMatch},
         {"byte 1 = 01", Lotus3(0x02).byte(1, 0x01), kNoMatch},
+        {"length 1B", Lotus3(0x02).byte(2, 0x1B), kNoMatch},
+        {"byte 3 = 01", Lotus3(0x02).byte(3, 0x01), kNoMatch},
+        {"byte 5 = 11", Lotus3(0x02).byte(5, 0x11), kNoMatch},
         {"29 bytes", Lotus3(0x02).resized(29), kNoMatch},
     });
 }
@@ -93,8 +99,16 @@ TEST(Excel, BeginningOfFileRecords) {
         // Byte 4 below 2 fails the first form, and byte 1 = 0 the second.
         {"09 00 04 00 01 00 10 00", Bof({0x09, 0x00, 0x04, 0x00, 0x01, 0x00, 0x10, 0x00}), kNoMatch},
         {"09 00 06 00 02 00 10 00", Bof({0x09, 0x00, 0x06, 0x00, 0x02, 0x00, 0x10, 0x00}), kNoMatch},
+        // Each of the Excel 2.1 form's other bytes; byte 1 = 0 keeps the second form out.
+        {"09 00 04 01 02 00 10 00", Bof({0x09, 0x00, 0x04, 0x01, 0x02, 0x00, 0x10, 0x00}), kNoMatch},
+        {"09 00 04 00 02 01 10 00", Bof({0x09, 0x00, 0x04, 0x00, 0x02, 0x01, 0x10, 0x00}), kNoMatch},
+        {"09 00 04 00 02 00 11 00", Bof({0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x11, 0x00}), kNoMatch},
+        {"09 00 04 00 02 00 10 01", Bof({0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x01}), kNoMatch},
+        {"08 04 06 00", Bof({0x08, 0x04, 0x06, 0x00, 0x00, 0x00, 0x10, 0x00}), kNoMatch},
         {"length 8", Bof({0x09, 0x04, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00}), kNoMatch},
         {"10 01 at bytes 6-7", Bof({0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x10, 0x01}), kNoMatch},
+        {"11 00 at bytes 6-7", Bof({0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x11, 0x00}), kNoMatch},
+        {"byte 3 set", Bof({0x09, 0x04, 0x06, 0x01, 0x00, 0x00, 0x10, 0x00}), kNoMatch},
         {"byte 5 set", Bof({0x09, 0x04, 0x06, 0x00, 0x00, 0x01, 0x10, 0x00}), kNoMatch},
         {"10 bytes", Bof({0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x10, 0x00}, 10), {21, 2}},
         {"9 bytes", Bof({0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x10, 0x00}, 9), kNoMatch},
@@ -140,35 +154,18 @@ TEST(Excel5, BookEntrySearch) {
     });
 }
 
-// A compound document of four 512-byte sectors: the header, the directory
-// (sector 0: the root entry and one stream), the allocation table (sector
-// 1) and the stream's first sector (sector 2). The directory thus lies well
-// inside the first 4096 bytes.
-Bytes CompoundBlock(const char* streamName16, std::size_t nameBytes) {
-    Bytes b;
-    b.at(0, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1});
-    b.le16(24, 0x3E).le16(26, 3).le16(28, 0xFFFE).le16(30, 9).le16(32, 6);
-    b.le32(44, 1).le32(48, 0).le32(56, 4096).le32(60, 0xFFFFFFFE).le32(68, 0xFFFFFFFE);
-    b.le32(76, 1).fill(80, 512 - 80, 0xFF);
-    // Directory: entry 0 the root storage, entry 1 the stream; entries 2 and 3 unused.
-    const std::size_t root = 512;
-    b.at(root, "R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0").le16(root + 64, 22).byte(root + 66, 5).byte(root + 67, 1);
-    b.le32(root + 68, 0xFFFFFFFF).le32(root + 72, 0xFFFFFFFF).le32(root + 76, 1).le32(root + 116, 0xFFFFFFFE);
-    const std::size_t stream = root + 128;
-    b.raw(stream, streamName16, nameBytes).le16(stream + 64, static_cast<std::uint32_t>(nameBytes + 2));
-    b.byte(stream + 66, 2).byte(stream + 67, 1);
-    b.le32(stream + 68, 0xFFFFFFFF).le32(stream + 72, 0xFFFFFFFF).le32(stream + 76, 0xFFFFFFFF);
-    b.le32(stream + 116, 2).le32(stream + 120, 512);
-    for (std::size_t e = 2; e < 4; ++e) b.le32(root + 128 * e + 68, 0xFFFFFFFF).le32(root + 128 * e + 72, 0xFFFFFFFF);
-    b.le32(root + 128 * 2 + 76, 0xFFFFFFFF).le32(root + 128 * 3 + 76, 0xFFFFFFFF);
-    // Allocation table: directory and stream chains end at once, sector 1 is the table itself.
-    b.le32(1024, 0xFFFFFFFE).le32(1028, 0xFFFFFFFD).le32(1032, 0xFFFFFFFE).fill(1036, 512 - 12, 0xFF);
-    b.at(1536, {0x09, 0x08, 0x08, 0x00, 0x00, 0x05, 0x05, 0x00}).resized(2048);
-    return b;
-}
-
+// A compound document of a root storage and one Book stream (in the mini
+// stream, opening with a BIFF5 beginning-of-file record), given as a memory
+// block. The directory sector follows the FAT sector, so the stream's entry
+// lies well inside the first 4096 bytes.
 TEST(Excel5, CompoundBlockWithItsDirectoryInTheHeader) {
-    const Bytes block = CompoundBlock(kBook, sizeof kBook - 1);
+    const CompoundFile file =
+        CompoundBuilder()
+            .child(0, 1)
+            .stream(1, "Book", Bytes({0x09, 0x08, 0x08, 0x00, 0x00, 0x05, 0x05, 0x00}).resized(512))
+            .build();
+    ASSERT_LT(file.entryOffset(1) + 128, 4096u);
+    const Bytes& block = file.bytes;
     EXPECT_EQ(RunCheck(CheckExcel5, block), (Result{21, 4}));
     // A block gets no compound walk: the header search alone decides.
     EXPECT_EQ(Identify(block), (Result{21, 4}));

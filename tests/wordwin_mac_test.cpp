@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/compound_builder.h"
 #include "support/recognise.h"
 
 namespace plx::test {
@@ -95,35 +96,14 @@ TEST(WordForWindows6, OnlyEntriesWithoutLeftSiblingAtMultiplesOf128Count) {
     });
 }
 
-// A compound document of four 512-byte sectors: the header, the directory
-// (sector 0: the root entry and one stream), the allocation table (sector
-// 1) and the stream's first sector (sector 2). The directory thus lies well
-// inside the first 4096 bytes.
-Bytes CompoundBlock(const char* streamName16, std::size_t nameBytes) {
-    Bytes b;
-    b.at(0, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1});
-    b.le16(24, 0x3E).le16(26, 3).le16(28, 0xFFFE).le16(30, 9).le16(32, 6);
-    b.le32(44, 1).le32(48, 0).le32(56, 4096).le32(60, 0xFFFFFFFE).le32(68, 0xFFFFFFFE);
-    b.le32(76, 1).fill(80, 512 - 80, 0xFF);
-    // Directory: entry 0 the root storage, entry 1 the stream; entries 2 and 3 unused.
-    const std::size_t root = 512;
-    b.at(root, "R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0").le16(root + 64, 22).byte(root + 66, 5).byte(root + 67, 1);
-    b.le32(root + 68, 0xFFFFFFFF).le32(root + 72, 0xFFFFFFFF).le32(root + 76, 1).le32(root + 116, 0xFFFFFFFE);
-    const std::size_t stream = root + 128;
-    b.raw(stream, streamName16, nameBytes).le16(stream + 64, static_cast<std::uint32_t>(nameBytes + 2));
-    b.byte(stream + 66, 2).byte(stream + 67, 1);
-    b.le32(stream + 68, 0xFFFFFFFF).le32(stream + 72, 0xFFFFFFFF).le32(stream + 76, 0xFFFFFFFF);
-    b.le32(stream + 116, 2).le32(stream + 120, 512);
-    for (std::size_t e = 2; e < 4; ++e) b.le32(root + 128 * e + 68, 0xFFFFFFFF).le32(root + 128 * e + 72, 0xFFFFFFFF);
-    b.le32(root + 128 * 2 + 76, 0xFFFFFFFF).le32(root + 128 * 3 + 76, 0xFFFFFFFF);
-    // Allocation table: directory and stream chains end at once, sector 1 is the table itself.
-    b.le32(1024, 0xFFFFFFFE).le32(1028, 0xFFFFFFFD).le32(1032, 0xFFFFFFFE).fill(1036, 512 - 12, 0xFF);
-    b.at(1536, {0xEC, 0xA5, 0xC1, 0x00}).resized(2048);
-    return b;
-}
-
+// A compound document of a root storage and one WordDocument stream (in the
+// mini stream), given as a memory block. The directory sector follows the
+// FAT sector, so the stream's entry lies well inside the first 4096 bytes.
 TEST(WordForWindows6, CompoundBlockWithItsDirectoryInTheHeader) {
-    const Bytes block = CompoundBlock(kWordDocument, sizeof kWordDocument - 1);
+    const CompoundFile file =
+        CompoundBuilder().child(0, 1).stream(1, "WordDocument", Bytes({0xEC, 0xA5, 0xC1, 0x00}).resized(512)).build();
+    ASSERT_LT(file.entryOffset(1) + 128, 4096u);
+    const Bytes& block = file.bytes;
     EXPECT_EQ(RunCheck(CheckWordForWindows6, block), (Result{49, 0}));
     // A block gets no compound walk: the header search alone decides.
     EXPECT_EQ(Identify(block), (Result{49, 0}));
@@ -149,6 +129,7 @@ TEST(MacWord, SignatureAndVersionBytes) {
         {"FE 37, byte 22 = 2", MacWord4(64, 2), {54, 1}},
         {"FE 37, byte 22 = 3", MacWord4(64, 3), kNoMatch},
         {"FE 37, byte 20 set", MacWord4(64).byte(20, 1), kNoMatch},
+        {"FE 37, byte 21 set", MacWord4(64).byte(21, 1), kNoMatch},
         {"FE 37, byte 23 set", MacWord4(64).byte(23, 1), kNoMatch},
         {"FE 35", Bytes({0xFE, '5'}).resized(64), kNoMatch},
         {"FF 34", MacWord3(0, 0).byte(0, 0xFF), kNoMatch},
@@ -189,6 +170,7 @@ TEST(MacWrite, CountsAndTheWordAt14) {
         {"b = 1", MacWriteHeader(2, 1, 2, 0), kNoMatch},
         {"c = 1", MacWriteHeader(2, 2, 1, 0), kNoMatch},
         {"00 07", MacWriteHeader(2, 2, 2, 0).byte(1, 0x07), kNoMatch},
+        {"01 06", MacWriteHeader(2, 2, 2, 0).byte(0, 0x01), kNoMatch},
         {"19 bytes", MacWriteHeader(2, 2, 2, 0).resized(19), kNoMatch},
     });
 }
@@ -206,7 +188,9 @@ TEST(MacWrite2, FixedBytes) {
         {"byte 137 = 2", MacWrite2Header(2), kNoMatch},
         {"149 bytes", MacWrite2Header(0, 149), kNoMatch},
         {"byte 140 = 0", MacWrite2Header(0).byte(140, 0), kNoMatch},
+        {"byte 135 = 0x07", MacWrite2Header(0).byte(135, 0x07), kNoMatch},
         {"byte 136 = 0x13", MacWrite2Header(0).byte(136, 0x13), kNoMatch},
+        {"byte 0 = 0x01", MacWrite2Header(0).byte(0, 0x01), kNoMatch},
         {"byte 1 = ','", MacWrite2Header(0).byte(1, ','), kNoMatch},
     });
 }
@@ -231,6 +215,7 @@ TEST(WordPerfectMac2, MajorAndMinorVersion) {
         {"file type 0x0A", WpMacHeader(2, 1).byte(9, 0x0A), kNoMatch},
         {"product type 2", WpMacHeader(2, 1).byte(8, 0x02), kNoMatch},
         {"FE WPC", WpMacHeader(2, 1).byte(0, 0xFE), kNoMatch},
+        {"FF WPD", WpMacHeader(2, 1).byte(3, 'D'), kNoMatch},
     });
 }
 
