@@ -163,6 +163,7 @@ TEST(AmiPro, FourVerLineForms) {
         {"after four bytes, digit 3 is not accepted", Bytes("abcd[ver]\r\n\t3\r\n"), {0, kUntouched}},
         {"LF only, with a tenth byte", Bytes("[ver]\n\t4\n["), {33, 0}},
         {"LF only as the whole 9-byte header", Bytes("[ver]\n\t4\n"), {0, kUntouched}},
+        {"LF only, digit 3 is not accepted", Bytes("[ver]\n\t3\n["), {0, kUntouched}},
         {"capital VER", Bytes("[VER]\r\n\t4\r\n"), {0, kUntouched}},
     });
 }
@@ -241,6 +242,8 @@ TEST(Mass11, ZForm) {
         {"Z 00, C9 00 at 92 and 296", Mass11Z(), {31, 0}},
         {"the same in 499 bytes", Mass11Z(499), {0, kUntouched}},
         {"C9 00 at 92 only", Mass11Z().at(296, {0x00, 0x00}), {0, kUntouched}},
+        {"C9 00 at 296 only", Mass11Z().at(92, {0x00, 0x00}), {0, kUntouched}},
+        {"C9 01 at 92", Mass11Z().byte(93, 0x01), {0, kUntouched}},
         {"byte 1 not 00", Mass11Z().byte(1, 0x01), {0, kUntouched}},
         {"C9 01 at 296", Mass11Z().byte(297, 0x01), {0, kUntouched}},
         {"Z refuses a text form", Mass11Text({{90, "\n"}, {292, "\n"}, {494, "\n"}}).byte(0, 'Z'), {0, kUntouched}},

@@ -147,6 +147,7 @@ TEST(Uniplex, StrayControlsCountOnlyWhereOuterModeLooks) {
         {"a control byte that line mode classifies only makes its line bad",
          Text("Text\n.\x01.\n" + kRuler + "\nend"), {101, 0}},
         {"the last byte is never looked at", Text(kRuler + "\x01"), {101, 0}},
+        {"nor by outer mode walking a line", Text(kRuler + "\ntext\x01"), {101, 0}},
         {"a control byte just before the last byte is", Text(kRuler + "\n\x01x"), {0, 0}},
     });
 }
@@ -178,6 +179,8 @@ TEST(CeoWrite, DotStarStarHeader) {
         {"the eight bytes alone", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x20, 0x1E, 0x1F}), {0, kUntouched}},
         {"21 at byte 5", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x21, 0x1E, 0x1F, 0x41}), {0, kUntouched}},
         {"1F 1E at bytes 6-7", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x20, 0x1F, 0x1E, 0x41}), {0, kUntouched}},
+        {"1F 1F at bytes 6-7", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x20, 0x1F, 0x1F, 0x41}), {0, kUntouched}},
+        {"1E 1E at bytes 6-7", Bytes({0x2E, 0x2A, 0x2A, 0x20, 0x32, 0x20, 0x1E, 0x1E, 0x41}), {0, kUntouched}},
         {".*  ", Bytes({0x2E, 0x2A, 0x20, 0x20, 0x32, 0x20, 0x1E, 0x1F, 0x41}), {0, kUntouched}},
     });
 }
@@ -198,6 +201,8 @@ TEST(WiziWord, EscapeXvAndTheNameAtByte6) {
         {"13 bytes", Bytes("\x1B" "xvabcWiziWor"), {0, kUntouched}},
         {"wiziword", Bytes("\x1B" "xvabcwiziword"), {0, kUntouched}},
         {"ESC Xv", Bytes("\x1B" "XvabcWiziWord"), {0, kUntouched}},
+        {"ESC xV", Bytes("\x1B" "xVabcWiziWord"), {0, kUntouched}},
+        {"no ESC", Bytes("\x1A" "xvabcWiziWord"), {0, kUntouched}},
         {"the name one byte late", Bytes("\x1B" "xvabcdWiziWord"), {0, kUntouched}},
     });
 }
