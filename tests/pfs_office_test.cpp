@@ -60,6 +60,7 @@ TEST(PfsWrite, PfsWriteAndTypeSignaturesAtOffset640) {
         {"Type 4", AtPfsWriteOffset(Bytes("\x06" "TYPE 4" "\x00\x04" "2.")), {8, 4}},
         {"Type 5", AtPfsWriteOffset(Bytes("\x06" "TYPE 5" "\x00\x04" "2.")), kNoMatch},
         {"Type 3 with 1.", AtPfsWriteOffset(Bytes("\x06" "TYPE 3" "\x00\x04" "1.")), kNoMatch},
+        {"Type 4 with 2, (last byte at 650)", AtPfsWriteOffset(Bytes("\x06" "TYPE 4" "\x00\x04" "2,")), kNoMatch},
         {"IBM Writing Assistant", AtPfsWriteOffset(Bytes("\x06" "IBM   " "\x00\x04" "1.")), kNoMatch},
         {"signature complete but 659 bytes", AtPfsWriteOffset(Bytes("\x06" "TYPE 4" "\x00\x04" "2."), 659), kNoMatch},
         {"no signature", Bytes().padded(4096), kNoMatch},
@@ -79,6 +80,7 @@ TEST(FirstChoiceDatabase, SignatureAndLength) {
         {"the byte after the signature is free", Bytes(database).at(17, "OC"), {708, 0}},
         {"count byte 0B", Bytes(database).byte(8, 0x0B), kNoMatch},
         {"signature at 9", Bytes().at(9, "\x0C" "GERBILDB").padded(660), kNoMatch},
+        {"a First Choice document is no database", FirstChoiceDocument(' ', 0), kNoMatch},
     });
 }
 
@@ -223,6 +225,7 @@ TEST(IbmWritingAssistant, SignatureAndLength) {
         {"700 bytes", AtPfsWriteOffset(signature, 700), {13, 0}},
         {"699 bytes", AtPfsWriteOffset(signature, 699), kNoMatch},
         {"release 2.", AtPfsWriteOffset(Bytes("\x06" "IBM   " "\x00\x04" "2."), 700), kNoMatch},
+        {"1, (last byte at 650)", AtPfsWriteOffset(Bytes("\x06" "IBM   " "\x00\x04" "1,"), 700), kNoMatch},
         {"PFS Write 1", AtPfsWriteOffset(Bytes("\x06" "WRD PC" "\x00\x04" "1."), 700), kNoMatch},
     });
 }
