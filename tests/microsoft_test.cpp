@@ -56,7 +56,9 @@ TEST(CheckMsWordDos, VersionsAndRejections) {
         {"word 118 non-zero in its high byte", Word55Header().le16(118, 0x0100), {5, 2}},
         {"first byte '3'", WordHeader('3'), kNoMatchUntouched},
         {"byte 1 BF", WordHeader().byte(1, 0xBF), kNoMatchUntouched},
+        {"byte 2 non-zero", WordHeader().byte(2, 1), kNoMatchUntouched},
         {"byte 3 non-zero", WordHeader().byte(3, 1), kNoMatchUntouched},
+        {"byte 4 non-zero", WordHeader().byte(4, 1), kNoMatchUntouched},
         {"byte 5 AA", WordHeader().byte(5, 0xAA), kNoMatchUntouched},
     });
 }
@@ -102,6 +104,14 @@ TEST(CheckMsWorksAlt, BlocksNeedOneByteBehindThem) {
         {"name MN", Bytes().at(0, MmEntry()).at(2, "N").resized(300), kNoMatchWroteZero},
         {"name MM in 8-bit characters", Bytes().at(0, MmEntry()).at(0, "MM\0\0").resized(300), kNoMatchWroteZero},
     });
+}
+
+TEST(CheckMsWorksAlt, EveryPatternByteCounts) {
+    for (std::size_t offset : {0, 1, 2, 3, 68, 69, 70, 71}) {
+        const Bytes entry = MmEntry();
+        const Bytes header = Bytes().at(128, entry).byte(128 + offset, entry[offset] ^ 0x01).resized(300);
+        EXPECT_EQ(RunCheck(CheckMsWorksAlt, header), kNoMatchWroteZero) << "byte " << offset << " of the entry";
+    }
 }
 
 TEST(CheckMsWorksAlt, ClearsTheSlotOnEveryCall) {
@@ -164,6 +174,7 @@ TEST(CheckRtf, SignatureAndVersion) {
         {"ten bytes, digit 0", Bytes("{\\rtf0").padded(10, ' '), {19, 0}},
         {"slash instead of backslash", Bytes("{/rtf1\\ansi"), kNoMatchUntouched},
         {"no brace", Bytes(" \\rtf1\\ansi"), kNoMatchUntouched},
+        {"rxf", Bytes("{\\rxf1\\ansi"), kNoMatchUntouched},
         {"rtx", Bytes("{\\rtx1\\ansi"), kNoMatchUntouched},
         {"8-bit R is not folded", Bytes("{\\\xD2tf1\\ansi"), kNoMatchUntouched},
     });
@@ -184,6 +195,18 @@ TEST(CheckDisplayWrite, BothSignatures) {
         {"DisplayWrite, nine bytes", Bytes("\x80\x00\x00\x09\x20").padded(9), kNoMatchUntouched},
         {"DisplayWrite, byte 4 21", Bytes("\x80\x00\x00\x09\x21").padded(10), kNoMatchUntouched},
     });
+}
+
+TEST(CheckDisplayWrite, EveryLeadingByteCounts) {
+    const Bytes signatures[] = {Bytes("\x00\x05\xE1\x03\x00\x12\x34\xE2\x05\x00"),
+                                Bytes("\x80\x00\x00\x09\x20").padded(10)};
+    for (const Bytes& signature : signatures) {
+        for (std::size_t offset = 0; offset < 5; ++offset) {
+            const Bytes header = Bytes(signature).byte(offset, signature[offset] ^ 0x01);
+            EXPECT_EQ(RunCheck(CheckDisplayWrite, header), kNoMatchUntouched)
+                << "byte " << offset << " of " << int{signature[0]};
+        }
+    }
 }
 
 TEST(DisplayWriteThroughTheLibrary, FirstInTheOrderAndHinted) {

@@ -44,6 +44,23 @@ TEST(CheckPeachText, KeywordCount) {
     });
 }
 
+TEST(CheckPeachText, EveryKeywordCountsWithItsWholeName) {
+    const std::string keywords[] = {"SETUP", "TEXT", "COPY", "CPI", "CTR", "LEFT", "NOTE",
+                                    "HEAD",  "FOOT", "TAB",  "RIGHT", "LM", "RM"};
+    for (const std::string& keyword : keywords) {
+        const std::string whole = "\\" + keyword + " ";
+        const std::string cut = "\\" + keyword.substr(0, keyword.size() - 1) + " ";
+        std::string fiveWhole;
+        std::string fiveCut;
+        for (int n = 0; n < 5; ++n) {
+            fiveWhole += whole;
+            fiveCut += cut;
+        }
+        EXPECT_EQ(RunCheck(CheckPeachText, PeachText(fiveWhole)), (Result{27, 0})) << keyword;
+        EXPECT_EQ(RunCheck(CheckPeachText, PeachText(fiveCut)), kNoMatch) << keyword << " cut short";
+    }
+}
+
 TEST(CheckPeachText, CmdChangesTheEscape) {
     ExpectCases(CheckPeachText, {
         {"keywords behind the new escape", PeachText("\\CMD| |SETUP|TEXT|COPY|CPI|CTR"), {27, 0}},
@@ -78,6 +95,13 @@ TEST(CheckRapidFile, Signatures) {
         {"last byte 05", Bytes("\x05\xA2\x64\xB0\x05").padded(10), kNoMatch},
         {"signatures mixed", Bytes("\x6D\xB3\x64\xB0\x04").padded(10), kNoMatch},
     });
+    const Bytes signatures[] = {Bytes("\x6D\xB3\x35\x88\x04").padded(10), Bytes("\x05\xA2\x64\xB0\x04").padded(10)};
+    for (const Bytes& signature : signatures) {
+        for (std::size_t offset = 0; offset < 5; ++offset) {
+            const Bytes header = Bytes(signature).byte(offset, signature[offset] ^ 0x01);
+            EXPECT_EQ(RunCheck(CheckRapidFile, header), kNoMatch) << "byte " << offset << " of " << int{signature[0]};
+        }
+    }
 }
 
 Bytes WangPc() { return Bytes().byte(1024, 0x86).resized(1152); }
@@ -92,6 +116,7 @@ TEST(CheckWangPc, ZeroRecordOrFillBytes) {
         {"non-zero byte 0, 100 FF spread out",
          WangPc().byte(0, 1).fill(1, 50, 0xFF).fill(974, 50, 0xFF), {26, 0}},
         {"non-zero byte 127, 99 FF", WangPc().byte(127, 1).fill(500, 99, 0xFF), kNoMatch},
+        {"FF at byte 0 counts", WangPc().byte(0, 0xFF).fill(500, 99, 0xFF), {26, 0}},
         {"FF from 1025 on does not count", WangPc().byte(127, 1).fill(925, 99, 0xFF).fill(1025, 50, 0xFF),
          kNoMatch},
     });
@@ -109,6 +134,7 @@ TEST(CheckLotusManuscript, ReleaseMarks) {
         {"*R2h and a lone CR", Bytes("*R2h\rx").padded(10, ' '), kNoMatch},
         {"*R3", Bytes("*R3\r\n").padded(10, ' '), kNoMatch},
         {"small r", Bytes("*r1").padded(10, ' '), kNoMatch},
+        {"plus sign for the asterisk", Bytes("+R1").padded(10, ' '), kNoMatch},
     });
 }
 
@@ -141,6 +167,9 @@ TEST(CheckXyWrite, Decisions) {
         {"CR alone is no line end", Xy(Times(kWindow, 4) + Times("\r ", 5)), kNoMatch},
         {"digits then DI: Signature", Xy(Times(kSigWindow, 8)), {17, 2}},
         {"digits then CM, LI, PI", Xy("\xAE" "1CM\xAF \xAE" "2LI\xAF \xAE" "3PI\xAF " + Times(kWindow, 5)), {17, 2}},
+        {"digits then CM alone", Xy("\xAE" "1CM\xAF " + Times(kWindow, 7)), {17, 2}},
+        {"digits then LI alone", Xy("\xAE" "2LI\xAF " + Times(kWindow, 7)), {17, 2}},
+        {"digits then PI alone", Xy("\xAE" "3PI\xAF " + Times(kWindow, 7)), {17, 2}},
         {"one Signature window among plain ones", Xy(Times(kWindow, 7) + kSigWindow), {17, 2}},
         {"Signature with lines", Xy(kSigWindow + Times(kWindow, 3) + Times(kCrLf, 5)), {17, 2}},
         {"digits then XY", Xy(Times("\xAE" "12XY\xAF ", 8)), {17, 1}},
