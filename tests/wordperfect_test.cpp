@@ -118,6 +118,8 @@ TEST(HasWpMergeCode, DocumentAreaOffsetAndWalkLimit) {
         {"area past the header", Prefix(10, 0, 1, 5000).padded(64), {7, 1}},
         {"offset takes byte 5 as the high byte",
          Prefix(10, 0, 1, 0x0110).at(0x0110, kMerge).padded(0x0140), {707, 1}},
+        {"... so a merge code at 16 lies before the area",
+         Prefix(10, 0, 1, 0x0110).at(16, kMerge).padded(0x0140), {7, 1}},
         {"byte 6 set: no walk", Prefix(10, 0, 1, 0x00010010).at(16, kMerge).padded(64), {7, 1}},
         {"byte 7 set: no walk", Prefix(10, 0, 1, 0x01000010).at(16, kMerge).padded(64), {7, 1}},
         // Single-byte codes (zeros) up to the merge code: the walk looks at
@@ -216,6 +218,7 @@ TEST(CheckWordPerfect4, ThresholdAndScanLimit) {
     ExpectCases(CheckWordPerfect4, {
         {"nine codes", Wp4Doc({Repeat(kC1, 9)}), {0, 0}},
         {"ten codes", Wp4Doc({Repeat(kC1, 10)}), {6, 0}},
+        {"nine codes, one of them 4.2: the level stays", Wp4Doc({kF2, Repeat(kC1, 8)}), {0, 1}},
         {"one code, hinted", Wp4Doc({kC1}), {0, 0}, true},
         {"two codes, hinted", Wp4Doc({Repeat(kC1, 2)}), {6, 0}, true},
         // The scan covers positions below length - 148; the second code
@@ -252,6 +255,8 @@ TEST(CheckWordPerfect4, DisqualifyingCodes) {
          Wp4Doc({Repeat(kC1, 5), Repeat(kD2, 5), kC1}), {6, 0}},
         {"disqualifying codes first count towards ten",
          Wp4Doc({Repeat(kD2, 5), Repeat(kC1, 5)}), {6, 0}},
+        {"a disqualifying code is not stepped over: the code inside it counts",
+         Wp4Doc({Repeat(kC1, 8), Bytes({0xD2, 0xC1, kFill, 0xFF, 0xC1})}), {6, 0}},
         {"a disqualifying code drops the level to 0",
          Wp4Doc({kF2, kD2, Repeat(kC1, 8)}), {6, 0}},
         {"... and a later 4.2 code raises it again",

@@ -144,12 +144,16 @@ Bytes Record(std::uint8_t n) {
 
 TEST(CheckWordStar3To5, Records) {
     const Bytes r1 = Cat({Record(1), Bytes("x")});  // 1D 01 00 1D x: 5 bytes
+    const Bytes r30 = Cat({Record(30), Bytes("x")});  // 34 bytes
     ExpectCases(CheckWordStar3To5, {
         {"four records", Text(Repeat(r1, 4)), {4, 3}},
         {"three records", Text(Repeat(r1, 3)), {0, 0}},
         // The fourth starts at 15.
         {"fourth record 21 bytes before the end", Repeat(r1, 4).padded(36, 'x'), {4, 3}},
         {"fourth record 20 bytes before the end", Repeat(r1, 4).padded(35, 'x'), {0, 0}},
+        // The fourth starts at 102 and is closed at 134.
+        {"fourth record closed at length - 6", Repeat(r30, 4).padded(140, 'x'), {4, 3}},
+        {"fourth record closed at length - 5", Repeat(r30, 4).padded(139, 'x'), {0, 0}},
         {"length 3", Text(Repeat(Cat({Record(3), Bytes("x")}), 4)), {4, 3}},
         {"length 253", Repeat(Cat({Record(253), Bytes("x")}), 4).padded(1100, 'x'), {4, 3}},
         {"length 254 never counts", Repeat(Cat({Record(254), Bytes("x")}), 4).padded(1100, 'x'), {0, 0}},
