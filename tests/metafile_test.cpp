@@ -44,6 +44,7 @@ TEST(MetafileSignatures, WmfAndPict) {
         {"standard header, type 2", CheckWmf, Bytes("\x02\x00\x09\x00\x00\x03"), kNoMatch},
         {"standard header in 5 bytes", CheckWmf, Bytes("\x01\x00\x09\x00\x00"), kNoMatch},
         {"header size 10 words", CheckWmf, Bytes("\x01\x00\x0A\x00\x00\x03"), kNoMatch},
+        {"version 0103", CheckWmf, Bytes("\x01\x00\x09\x00\x01\x03"), kNoMatch},
         {"PICT 1, no preamble", CheckPict, v1, {602, 1}},
         {"PICT 2, no preamble", CheckPict, v2, {602, 1}},
         {"PICT in 15 bytes", CheckPict, Bytes(v2).resized(15), kNoMatch},
@@ -76,6 +77,7 @@ TEST(MetafileSignatures, EpsClipboardRgipAndAmiDraw) {
         {"clipboard NT id C351", CheckClipboard, Bytes(clipboard).byte(0, 0x51), kNoMatch},
         {"%RGIP_METAFILE", CheckRgipMetafile, Bytes("%RGIP_METAFILE"), {613, 0}},
         {"%RGIP_METAFIL", CheckRgipMetafile, Bytes("%RGIP_METAFIL"), kNoMatch},
+        {"%RGIP_METAFILX", CheckRgipMetafile, Bytes("%RGIP_METAFILX"), kNoMatch},
         {"%rgip_metafile", CheckRgipMetafile, Bytes("%rgip_metafile"), kNoMatch},
         {"SM 02 01", CheckAmiDrawSdw, sdw, {614, kUntouched}},
         {"SM 00 01", CheckAmiDrawSdw, Bytes(sdw).byte(2, 0x00), {614, kUntouched}},
@@ -179,6 +181,13 @@ TEST(Cgm, EmptyParameterListsAndNoOps) {
     EXPECT_EQ(RunCheck(CheckCgm, noOps), kCgm);
 }
 
+TEST(Cgm, WalkEndsAtTheTenthCount) {
+    // BEGIN METAFILE weighs two: after eight more counted elements the walk
+    // ends, and an invalid element behind them is never read.
+    EXPECT_EQ(RunCheck(CheckCgm, Cgm().beginMetafile().descriptors(8).element(8, 1, 2).validTo(200)), kCgm);
+    EXPECT_EQ(RunCheck(CheckCgm, Cgm().beginMetafile().descriptors(7).element(8, 1, 2).validTo(200)), kNoMatch);
+}
+
 TEST(Cgm, WalkReadsAHeaderOnlyWithTenBytesBehindIt) {
     // Elements of 32 bytes: BEGIN METAFILE and five descriptors (count 7)
     // fill bytes 0-191; the sixth descriptor's header is at 192 and is read
@@ -187,6 +196,14 @@ TEST(Cgm, WalkReadsAHeaderOnlyWithTenBytesBehindIt) {
                             .element(1, 4, 30).element(1, 5, 30).element(1, 6, 30).zerosTo(202);
     EXPECT_EQ(RunCheck(CheckCgm, bytes), kCgm);
     EXPECT_EQ(RunCheck(CheckCgm, Bytes(bytes).resized(201)), kNoMatch);
+
+    // Count 7 when a no-op without parameters ends at 190: in 200 bytes the
+    // walk stops there (190 + 10 reaches headerLen); in 201 it goes on and
+    // counts the descriptor at 190.
+    const Bytes behindNoOp = Cgm().beginMetafile(30).element(1, 1, 30).element(1, 2, 30).element(1, 3, 30)
+                                 .element(1, 4, 30).element(1, 5, 26).element(0, 0, 0).element(1, 6, 2).zerosTo(200);
+    EXPECT_EQ(RunCheck(CheckCgm, behindNoOp), kNoMatch);
+    EXPECT_EQ(RunCheck(CheckCgm, Bytes(behindNoOp).resized(201)), kCgm);
 }
 
 // ---- HP-GL -------------------------------------------------------------------
@@ -215,6 +232,18 @@ TEST(Hpgl, ScoresMnemonicsTerminatorsAndParameterRuns) {
         {"line ends between commands", CheckHpgl, Bytes().at(0, Repeat("IN;\r\n", 10)), kHpgl},
         // Digits as mnemonics: 2 bad each, ten bad end the scan.
         {"12; x10", CheckHpgl, Bytes().at(0, Repeat("12;", 10)), kNoMatch},
+        // Seven commands read, 7 + 6 x 8 = 55: a match needs more.
+        {"IN; then in; x7", CheckHpgl, Bytes().at(0, "IN;" + Repeat("in;", 7)), kNoMatch},
+        // 60 points and 8 bad: the scan ends there, before the two bad
+        // mnemonic bytes behind.
+        {"60 points, then bad", CheckHpgl,
+         Bytes().at(0, Repeat("1N;", 8) + "PA1000,2000;" + std::string(8, '\x01')), kHpgl},
+        // The first byte is folded before the test: 7B..9A score, 5B..60 do not.
+        {"{N; x10", CheckHpgl, Bytes().at(0, Repeat("{N;", 10)), kHpgl},
+        {"[N; x10", CheckHpgl, Bytes().at(0, Repeat("[N;", 10)), kNoMatch},
+        // A second byte 5B..60 scores 1 and is bad as well: ten bad here.
+        {"1N; x5, I[; x5", CheckHpgl, Bytes().at(0, Repeat("1N;", 5) + Repeat("I[;", 5) + "\n\n\n"), kNoMatch},
+        {"1N; x5, IZ; x5", CheckHpgl, Bytes().at(0, Repeat("1N;", 5) + Repeat("IZ;", 5) + "\n\n\n"), kHpgl},
         {"5 bytes", CheckHpgl, Bytes("IN;IN"), kNoMatch},
         {"empty", CheckHpgl, Bytes(), kNoMatch},
     });
@@ -239,6 +268,13 @@ TEST(Hpgl, EndOfBytesEndsTheScanWithTheCountsSoFar) {
     EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "\n\n\n\n\n\n")), kHpgl);
     EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "\r\r\r\r\r\r")), kNoMatch);
     EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "\r\r\r\r\r\n")), kHpgl);
+    // A mnemonic in the last two bytes: no first parameter byte, so the scan
+    // ends there without a bad count for the missing run.
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "\n\n\n\nIN")), kHpgl);
+    // The scan goes on only while the position is below headerLen - 5: the
+    // commands end at 37 and the five bytes behind them are not read.
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "12;12")), kHpgl);
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, commands + "12;12;")), kNoMatch);
 }
 
 // ---- Real files --------------------------------------------------------------

@@ -129,6 +129,9 @@ TEST(Bmp, InfoHeaderSizeAndBitCountPickTheVersion) {
         {"Windows, 32 bits", CheckBmp, Bitmap("BM", 40, 32), kNoMatch},
         {"OS/2 1.x, 8 bits", CheckBmp, Bitmap("BM", 12, 8), {513, 4}},
         {"OS/2 1.x, 16 bits is no OS/2 count", CheckBmp, Bitmap("BM", 12, 16), kNoMatch},
+        {"OS/2 1.x, 1 bit", CheckBmp, Bitmap("BM", 12, 1), {513, 4}},
+        // Only a 12- or 64-byte info header is read the OS/2 way.
+        {"40-byte header, byte 24 = 8", CheckBmp, Bitmap("BM", 40, 24).byte(24, 8), {513, 0}},
         {"colour icon, OS/2 1.x", CheckBmp, Bitmap("CI", 12, 4), {513, 5}},
         {"icon, Windows layout", CheckBmp, Bitmap("IC", 40, 1), {513, 5}},
         {"icon, compression not read", CheckBmp, Bitmap("IC", 40, 1, 2), {513, 5}},
@@ -174,6 +177,7 @@ TEST(FixedHeaders, SignaturesPlausibleFieldsAndLengthGates) {
     const Bytes danM = Bytes("DanM").le16(4, 72).le16(6, 720).padded(33);
     RunCases({
         {"PCX 3.0, RLE, 8 bits", CheckPcx, pcx, {501, 0}},
+        {"PCX manufacturer 0B", CheckPcx, Bytes(pcx).byte(0, 0x0B), kNoMatch},
         {"PCX version 1", CheckPcx, Bytes(pcx).byte(1, 0x01), {501, 0}},
         {"PCX version 0A", CheckPcx, Bytes(pcx).byte(1, 0x0A), {501, 0}},
         {"PCX version 0", CheckPcx, Bytes(pcx).byte(1, 0x00), kNoMatch},
@@ -214,6 +218,7 @@ TEST(Xpm, WritesVersionZeroOnEveryCall) {
         {"10 bytes", Bytes("/* XPM */\n"), 0},
         {"empty header", Bytes(), 0},
         {"small letters", Bytes("/* xpm */\nstatic"), 0},
+        {"sixth byte off", Bytes("/* XPm */\nstatic"), 0},
         {"XPM2 text form", Bytes("! XPM2\n16 16 2 1\n"), 0},
     };
     for (const auto& c : cases) {
@@ -263,6 +268,8 @@ const std::string kByteLiteralsRow = [] {
     for (int i = 0; i < 72; ++i) row += std::string("\x00\xC3", 2);
     return row;
 }();
+// Two 36-byte literals: each literal longer than one byte scores 1.
+const std::string kTwoLiteralsRow = std::string("\x23") + std::string(36, '\xAA') + "\x23" + std::string(36, '\xAA');
 // A repeat of 129 bytes: overflows the row.
 const std::string kOverflowRow("\x80\x00", 2);
 // 70 one-byte literals and a 2-byte repeat: a good row of 142 bytes.
@@ -303,12 +310,16 @@ TEST(MacPaint, CountsRowsThatUnpackToSeventyTwoBytes) {
         {"six good rows, four literal rows", MacPaint(512, Rows(6, kRepeatRow, 4, kLiteralRow)), 508},
         {"five good rows, five literal rows", MacPaint(512, Rows(5, kRepeatRow, 5, kLiteralRow)), 0},
         {"five good rows, five one-byte literal rows", MacPaint(512, Rows(5, kRepeatRow, 5, kByteLiteralsRow)), 0},
+        {"two long literals a row", MacPaint(512, Rows(10, kTwoLiteralsRow, 0, "")), 508},
         {"literal rows first", MacPaint(512, Rows(4, kLiteralRow, 6, kMixedRow)), 508},
         {"overflow after good rows", MacPaint(512, Rows(9, kRepeatRow, 1, kOverflowRow)), 0},
         {"MacBinary: walked from 640", MacBinary(MacPaint(640, Rows(10, kRepeatRow, 0, ""))), 508},
         // Without the MacBinary marks the walk starts at 512, in zeros: 64
         // one-byte literals, then the repeat of 72 overflows the row.
         {"rows at 640, no MacBinary name", MacPaint(640, Rows(10, kRepeatRow, 0, "")), 0},
+        // A non-zero byte 0 is no MacBinary header, whatever bytes 1 and 74 say.
+        {"rows at 512, byte 0 set", MacPaint(512, Rows(10, kRepeatRow, 0, "")).at(0, {0x01, 0x05}), 508},
+        {"rows at 640, byte 0 set", MacBinary(MacPaint(640, Rows(10, kRepeatRow, 0, ""))).byte(0, 1), 0},
         {"rows at 640, byte 74 set", MacBinary(MacPaint(640, Rows(10, kRepeatRow, 0, ""))).byte(74, 1), 0},
         {"2047 bytes", MacPaint(512, Rows(10, kRepeatRow, 0, ""), 2047), 0},
     };
