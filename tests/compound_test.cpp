@@ -168,6 +168,7 @@ TEST(StreamNames, EachNameAndContentGivesItsCodeAndVersion) {
         {"WPC prefix, minor version 3: neither", "PerfectOffice_MAIN", Stream(WpcPrefix(1, 10, 2, 3)), {48, 2}},
         {"WPC prefix, major version 1", "PerfectOffice_MAIN", Stream(WpcPrefix(1, 10, 1, 4)), {48, 2}},
         {"WPC prefix, file type 11", "PerfectOffice_MAIN", Stream(WpcPrefix(1, 11, 2, 4)), {48, 2}},
+        {"WPC prefix, product 2", "PerfectOffice_MAIN", Stream(WpcPrefix(2, 10, 2, 4)), {48, 2}},
         {"Quattro Pro notebook", "PerfectOffice_MAIN", Stream(Bytes("\x00\x00\x02\x00\x07\x10")), {801, 3}},
         {"Quattro Pro notebook, mini stream", "PerfectOffice_MAIN", Stream(Bytes("\x00\x00\x02\x00\x07\x10"), 90),
          {801, 3}},
@@ -205,6 +206,9 @@ TEST(StreamNames, ALaterWordFileEndsTheProbeWithNothing) {
                                    .stream(3, "Book", Bytes("x"))
                                    .build();
     EXPECT_EQ(ProbeThroughProcs(uncle.bytes), (Result{0, 0}));
+
+    // The second byte is not looked at.
+    EXPECT_EQ(ProbeThroughProcs(OneStream("WordDocument", Stream(Bytes("\xEC\x00"))).bytes), (Result{0, 0}));
 }
 
 TEST(StreamNames, OnlyExactNamesMatch) {
@@ -302,14 +306,14 @@ TEST(DirectoryWalk, StreamsInsideASubStorageAreNotFound) {
 }
 
 // Entries 1 to count, each the left (or right) sibling of the one before,
-// with "Book" at position bookAt.
-CompoundFile SiblingChain(std::int32_t count, std::int32_t bookAt, bool left) {
+// with "Book" at position bookAt; the other sibling id of each is other.
+CompoundFile SiblingChain(std::int32_t count, std::int32_t bookAt, bool left, std::int32_t other = -1) {
     CompoundBuilder b;
     b.child(0, 1);
     for (std::int32_t id = 1; id <= count; ++id) {
         b.stream(id, id == bookAt ? "Book" : "E" + std::to_string(id), Bytes("x"));
         const std::int32_t next = id < count ? id + 1 : -1;
-        b.siblings(id, left ? next : -1, left ? -1 : next);
+        b.siblings(id, left ? next : other, left ? other : next);
     }
     return b.build();
 }
@@ -319,6 +323,7 @@ TEST(DirectoryWalk, StopsAfter200Visits) {
         std::int32_t bookAt;
         bool left;
         Result expected;
+        std::int32_t other = -1;
     };
     const Row rows[] = {
         {200, true, {21, 4}},    // the 200th visit still classifies
@@ -326,16 +331,20 @@ TEST(DirectoryWalk, StopsAfter200Visits) {
         {300, true, kNotDecided},
         {200, false, {21, 4}},
         {201, false, kNotDecided},
+        // A left id of -3 is followed, and that call counts: each entry
+        // costs two visits, so entry 100 is visit 199 and entry 101 visit 201.
+        {100, false, {21, 4}, -3},
+        {101, false, kNotDecided, -3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "Book at " << row.bookAt << (row.left ? " of left" : " of right")
-                                        << " siblings");
-        MemoryFile file(SiblingChain(300, row.bookAt, row.left).bytes);
+                                        << " siblings, other side " << row.other);
+        MemoryFile file(SiblingChain(300, row.bookAt, row.left, row.other).bytes);
         EXPECT_EQ(ProbeThroughProcs(file), row.expected);
         if (row.expected.code == 0) {
             // The one FAT sector, the first directory sector, then one
-            // directory sector per visit.
-            EXPECT_EQ(ReadsOf(file, 512), 1 + 1 + 200);
+            // directory sector per visit that reads (the calls for -3 do not).
+            EXPECT_EQ(ReadsOf(file, 512), 1 + 1 + (row.other == -1 ? 200 : 100));
         }
     }
 }
@@ -345,6 +354,23 @@ TEST(DirectoryWalk, ACycleOfSiblingsEndsAfter200Visits) {
     MemoryFile input(file.bytes);
     EXPECT_EQ(ProbeThroughProcs(input), kNotDecided);
     EXPECT_EQ(ReadsOf(input, 512), 1 + 1 + 200);
+}
+
+TEST(DirectoryWalk, EntryZeroWithBothSiblingsZeroEndsTheWalk) {
+    // The root as the top of its own tree (child 0): with left and right
+    // both 0 the walk stops after one visit; with only the left 0 it
+    // visits entry 0 again until the 200 visits are spent.
+    struct Row {
+        std::int32_t left, right;
+        std::int32_t reads;  // the FAT sector, the first directory sector, one per visit
+    };
+    for (const Row& row : {Row{0, 0, 1 + 1 + 1}, Row{0, -1, 1 + 1 + 200}}) {
+        SCOPED_TRACE(testing::Message() << "siblings " << row.left << ", " << row.right);
+        MemoryFile input(
+            CompoundBuilder().child(0, 0).siblings(0, row.left, row.right).stream(1, "Book", Bytes("x")).build().bytes);
+        EXPECT_EQ(ProbeThroughProcs(input), kNotDecided);
+        EXPECT_EQ(ReadsOf(input, 512), row.reads);
+    }
 }
 
 TEST(DirectoryWalk, IdsOutsideTheDirectoryGiveNothing) {
@@ -401,11 +427,14 @@ TEST(Header, ShortOrForeignHeadersAreNotProbed) {
 }
 
 TEST(Header, TheFirstDirectorySectorMustBeReadWhole) {
-    // A file of 2900 bytes: sector 4 has 340 bytes, sector 9 none.
+    // A file of 2900 bytes: sector 4 has 340 bytes, sector 9 none. Sector 4
+    // begins like the directory, entries 0 to 2 whole.
     for (const std::int32_t sector : {4, 9}) {
         SCOPED_TRACE(sector);
         CompoundFile file = OneStream("Book", Bytes("x"));
+        const Bytes directory = Bytes().raw(0, file.bytes.data() + CfbSectorOffset(file.directorySectors[0]), 340);
         file.header32(48, sector).bytes.padded(2900);
+        file.bytes.at(CfbSectorOffset(4), directory);
         EXPECT_EQ(ProbeThroughProcs(file.bytes), kNotDecided);
     }
 }
@@ -517,6 +546,21 @@ TEST(Header, FatSectorsAfterTheListsFirstFreeEntryAreNotUsed) {
     EXPECT_EQ(ProbeThroughProcs(counted.bytes), kNotDecided);
 }
 
+TEST(Header, AFatSectorThatDeliversNothingReadsAsZeros) {
+    // A probe of a file whose one directory sector ends its chain (link -2)
+    // leaves that FAT sector in the cache buffer.
+    EXPECT_EQ(ProbeThroughProcs(OneStream("Book", Bytes("x")).bytes), (Result{21, 4}));
+    // Here the header's only FAT sector lies beyond the end: the lookup of
+    // the directory's second sector sees zeros, link 0, so entries 4 to 7
+    // come from sector 0, which holds a copy of the real second sector. The
+    // earlier file's link -2 would have ended the chain after one sector.
+    CompoundFile file = CompoundBuilder().child(0, 4).stream(4, "Book", Bytes("x")).build();
+    ASSERT_EQ(file.directorySectors, (std::vector<std::int32_t>{1, 2}));
+    const Bytes second = Bytes().raw(0, file.bytes.data() + CfbSectorOffset(2), 512);
+    file.inSector(0, 0, second).header32(76, 40);
+    EXPECT_EQ(ProbeThroughProcs(file.bytes), (Result{21, 4}));
+}
+
 // ---------------------------------------------------------------------------
 // Reading the stream
 
@@ -530,6 +574,25 @@ TEST(StreamContent, A4095ByteStreamIsReadFromTheMiniStreamEightSectorsAtMost) {
     MemoryFile input(OneStream("MN0", Stream(Bytes("CHNK"), 4095)).bytes);
     EXPECT_EQ(ProbeThroughProcs(input), (Result{58, 0}));
     EXPECT_EQ(ReadsOf(input, 64), 8);
+    // The FAT sector, the first directory sector, the visit, then the
+    // directory and mini-FAT sectors once for all eight mini sectors.
+    EXPECT_EQ(ReadsOf(input, 512), 5);
+}
+
+TEST(StreamContent, MiniSectorsLinkedFromTheSecondMiniFatSector) {
+    // Three 4000-byte streams fill mini sectors 0 to 188; the "MN0" stream's
+    // eight lie at 189 to 196, linked in the second mini-FAT sector, which
+    // is read once for all of them.
+    CompoundBuilder b;
+    b.child(0, 4).stream(4, "MN0", Stream(Bytes("CHNK"), 500));
+    for (std::int32_t id = 1; id <= 3; ++id) b.stream(id, "Data" + std::to_string(id), Stream(Bytes("x"), 4000));
+    const CompoundFile file = b.build();
+    ASSERT_EQ(file.streamSectors.at(4).front(), 189);
+    ASSERT_EQ(file.miniFatSectors.size(), 2u);
+    MemoryFile input(file.bytes);
+    EXPECT_EQ(ProbeThroughProcs(input), (Result{58, 0}));
+    EXPECT_EQ(ReadsOf(input, 64), 8);
+    EXPECT_EQ(ReadsOf(input, 512), 5 + 1);
 }
 
 TEST(StreamContent, A64ByteStreamReadsASecondMiniSectorOnlyWhenLinked) {
@@ -562,6 +625,27 @@ TEST(StreamContent, WhatWasReadDecidesWhenTheMiniStreamChainEnds) {
     MemoryFile input(file.bytes);
     EXPECT_EQ(ProbeThroughProcs(input), (Result{39, 1}));
     EXPECT_EQ(ReadsOf(input, 64), 0);
+}
+
+TEST(StreamContent, OnlyMinus2AndMinus1EndTheMiniStreamsChain) {
+    // The root entry's first sector is the mini stream's sector for mini
+    // sector 0. -3 is sought as offset -1024, a seek that fails, so the 64
+    // bytes come from where the mini FAT's read stopped: the mini stream's
+    // own sector, which begins "CHNK". -2 and -1 end the chain: nothing is
+    // read and the tests see zeros.
+    struct Row {
+        std::int32_t miniStart;
+        Result expected;
+    };
+    for (const Row& row : {Row{-3, {58, 0}}, Row{kCfbEndOfChain, {39, 1}}, Row{kCfbFree, {39, 1}}}) {
+        SCOPED_TRACE(row.miniStart);
+        CompoundFile file = OneStream("MN0", Stream(Bytes("CHNK"), 64));
+        ASSERT_EQ(file.miniStreamSectors.at(0), file.miniFatSectors.at(0) + 1);
+        file.entry32(0, kCfbStart, row.miniStart);
+        MemoryFile input(file.bytes);
+        EXPECT_EQ(ProbeThroughProcs(input), row.expected);
+        EXPECT_EQ(ReadsOf(input, 64), row.miniStart == -3 ? 1 : 0);
+    }
 }
 
 TEST(StreamContent, NothingOfAnEarlierFileDecides) {
@@ -603,8 +687,17 @@ TEST(StreamContent, AShortReadLeavesTheNamesCode) {
     miniFat.header32(60, 40);  // the mini FAT's sector
     CompoundFile lastMiniSector = OneStream("MN0", Stream(Bytes("CHUNK"), 64));
     lastMiniSector.truncated(CfbSectorOffset(lastMiniSector.miniStreamSectors[0]) + 32);
+    CompoundFile regularCut =
+        CompoundBuilder().child(0, 1).stream(1, "MN0", Stream(Bytes("CHUNK"), 4096)).filler(3).build();
+    regularCut.truncated(CfbSectorOffset(regularCut.streamSectors[1][0]) + 32);
+    // The mini FAT placed in the last sector, of which 100 bytes remain.
+    CompoundFile miniFatCut = OneStream("MN0", Stream(Bytes("CHUNK"), 64));
+    miniFatCut.header32(60, miniFatCut.miniStreamSectors[0])
+        .truncated(CfbSectorOffset(miniFatCut.miniStreamSectors[0]) + 100);
     const Row rows[] = {
         {"regular sector beyond the end", regular},
+        {"regular sector cut short", regularCut},
+        {"mini FAT sector cut short", miniFatCut},
         {"mini stream sector beyond the end", miniStream},
         {"mini FAT sector beyond the end", miniFat},
         {"mini sector cut short", lastMiniSector},
