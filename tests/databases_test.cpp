@@ -2,31 +2,15 @@
 // table headers, and Access databases.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/corpus.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* name;
-    Bytes bytes;
-    Result expected;
-};
-
-void ExpectCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.name;
-    }
-}
-
-constexpr Result kNoMatch{0, kUntouched};
 
 // ---------------------------------------------------------------- dBase
 
@@ -68,7 +52,7 @@ private:
 };
 
 TEST(DBase, TerminatorWhereTheHeaderSizePutsIt) {
-    ExpectCases(CheckDBase, {
+    RunCases(CheckDBase, {
         {"Hs = 130 (32n + 2), 0D at 128", DBaseTable(130).terminatorAt(128).header(200), {770, 0}},
         {"Hs = 129 (32n + 1), 0D at 128", DBaseTable(129).terminatorAt(128).header(200), {770, 1}},
         {"Hs = 66, 0D at 64, 100 bytes", DBaseTable(66).terminatorAt(64).header(100), {770, 0}},
@@ -82,7 +66,7 @@ TEST(DBase, TerminatorWhereTheHeaderSizePutsIt) {
 }
 
 TEST(DBase, HeaderSizeAndDateGates) {
-    ExpectCases(CheckDBase, {
+    RunCases(CheckDBase, {
         {"Hs = 131 with 0D at 128", DBaseTable(131).terminatorAt(128).header(200), kNoMatch},
         {"Hs = 131 with 0D at 129", DBaseTable(131).terminatorAt(129).header(200), kNoMatch},
         {"Hs = 131 with 0D at 130", DBaseTable(131).terminatorAt(130).header(200), kNoMatch},
@@ -97,7 +81,7 @@ TEST(DBase, HeaderSizeAndDateGates) {
 // Without the terminator in place, the three descriptors decide; byte Hs - 2
 // then picks the version, for either kind of header size.
 TEST(DBase, FieldDescriptorsDecideWithoutTheTerminator) {
-    ExpectCases(CheckDBase, {
+    RunCases(CheckDBase, {
         {"Hs = 130, byte 128 = 00", DBaseTable(130).header(200), {770, 1}},
         {"Hs = 130, byte 128 = 41", DBaseTable(130).byteAt(128, 0x41).header(200), {770, 0}},
         {"Hs = 130, 0D at 129 instead of 128", DBaseTable(130).terminatorAt(129).byteAt(128, 0x20).header(200),
@@ -117,7 +101,7 @@ TEST(DBase, WellFormedFieldDescriptors) {
     // Each descriptor in turn spoils the table, or does not.
     for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        ExpectCases(CheckDBase, {
+        RunCases(CheckDBase, {
             {"name of 11 bytes, no zero", DBaseTable(4098).field(k, "ABCDEFGHIJK", 'C').header(4096), {770, 0}},
             {"one-letter name", DBaseTable(4098).field(k, "A", 'N').header(4096), {770, 0}},
             {"bytes after the zero are not looked at",
@@ -184,7 +168,7 @@ private:
 };
 
 TEST(Paradox, NewerLayoutWithoutItsLastOneOrTwoSizes) {
-    ExpectCases(CheckParadox, {
+    RunCases(CheckParadox, {
         {"R 30, sizes 10 10 10 0 7: the first four", ParadoxTable(30).newerFields({10, 10, 10, 0, 7}).header(256),
          {703, 1}},
         {"R 30, sizes 10 10 10 5 7: the first three", ParadoxTable(30).newerFields({10, 10, 10, 5, 7}).header(256),
@@ -202,7 +186,7 @@ TEST(Paradox, NewerLayoutWithoutItsLastOneOrTwoSizes) {
 }
 
 TEST(Paradox, OlderLayoutSumsAllItsSizes) {
-    ExpectCases(CheckParadox, {
+    RunCases(CheckParadox, {
         {"R 30, F 0, G 3, sizes 10 10 10", ParadoxTable(30).olderFields({10, 10, 10}).header(256), {703, 0}},
         {"R 12, G 3, sizes 4 4 4: 4 G not below R", ParadoxTable(12).olderFields({4, 4, 4}).header(256), kNoMatch},
         {"R 13, G 3, sizes 4 4 5", ParadoxTable(13).olderFields({4, 4, 5}).header(256), {703, 0}},
@@ -219,7 +203,7 @@ TEST(Paradox, OlderLayoutSumsAllItsSizes) {
 }
 
 TEST(Paradox, RecordSizeAndLengthGates) {
-    ExpectCases(CheckParadox, {
+    RunCases(CheckParadox, {
         {"R 0", ParadoxTable(0).olderFields({0, 0}).header(256), kNoMatch},
         {"R 4001", ParadoxTable(4001).olderFields({250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250,
                                                    250, 250, 251}).header(256),
@@ -252,7 +236,7 @@ Bytes AccessHeader(std::size_t length, const char* signature = "Rich\t") {
 }
 
 TEST(Access, SignatureAndTheVersionWrittenOnEntry) {
-    ExpectCases(CheckAccess, {
+    RunCases(CheckAccess, {
         {"Rich TAB at 1030", AccessHeader(1035), {771, 0}},
         {"in a longer header", AccessHeader(4096), {771, 0}},
         {"1034 bytes", AccessHeader(1034), {0, 0}},
@@ -273,53 +257,6 @@ TEST(DatabaseDispatch, HintsAndProbeOrder) {
 }
 
 // ---------------------------------------------------------------- real files
-
-std::optional<Bytes> ReadFile(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() > limit) data.resize(limit);
-    Bytes b;
-    b.raw(0, data.data(), data.size());
-    return b;
-}
-
-std::string CorpusPath(const std::string& name) {
-    return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name;
-}
-
-// Tables written by tests/fixtures/make_dbase_tables.py.
-std::string FixturePath(const std::string& name) {
-    return std::string(PELLUX_SOURCE_DIR "/tests/fixtures/") + name;
-}
-
-constexpr std::size_t kFileHeader = 4096;
-constexpr std::size_t kLargestBlock = 65535;
-
-struct FileCase {
-    std::string path;
-    Recogniser check;
-    Result header;  // over the first 4096 bytes: the check, and the library given them as a block or a file
-    Result whole;   // over the whole file (up to 65535 bytes): the check, and the library
-};
-
-void ExpectFileCase(const FileCase& c) {
-    SCOPED_TRACE(c.path);
-    const std::optional<Bytes> header = ReadFile(c.path, kFileHeader);
-    const std::optional<Bytes> whole = ReadFile(c.path, kLargestBlock);
-    ASSERT_TRUE(header && whole);
-    EXPECT_EQ(RunCheck(c.check, *header), c.header);
-    EXPECT_EQ(RunCheck(c.check, *whole), c.whole);
-    if (c.header.code != 0) {
-        EXPECT_EQ(Identify(*header), c.header);
-        std::uint32_t version = kUntouched;
-        EXPECT_EQ(PelluxFile(c.path.c_str(), 0, &version, nullptr), c.header.code);
-        EXPECT_EQ(version, c.header.version);
-    }
-    if (c.whole.code != 0) {
-        EXPECT_EQ(Identify(*whole), c.whole);
-    }
-}
 
 TEST(DatabaseFiles, RealTables) {
     const Result kAccessNo{0, 0};
@@ -353,13 +290,10 @@ TEST(DatabaseFiles, RealTables) {
         {"c320_test-gh-616.db", CheckParadox, kNoMatch, kNoMatch},
         {"c320_test-gh-616.db", CheckDBase, kNoMatch, kNoMatch},
     };
-    for (const FileCase& c : cases) {
-        const FileCase inCorpus{CorpusPath(c.path), c.check, c.header, c.whole};
-        if (!std::ifstream(inCorpus.path)) GTEST_SKIP() << c.path << " is not in the corpus";
-        ExpectFileCase(inCorpus);
-    }
+    ExpectCorpusFileCases(cases);
 }
 
+// Tables written by tests/fixtures/make_dbase_tables.py.
 TEST(DatabaseFiles, TablesWrittenByADbfLibrary) {
     // Three fields: header size 129 with its terminator at 128.
     ExpectFileCase({FixturePath("dbase3_people.dbf"), CheckDBase, {770, 1}, {770, 1}});

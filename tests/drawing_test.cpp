@@ -3,31 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/corpus.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* why;
-    Bytes bytes;
-    Result expected;
-};
-
-void ExpectCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.why;
-    }
-}
-
-constexpr Result kNoMatch{0, kUntouched};
 
 // ---- DXF ----------------------------------------------------------------
 
@@ -42,7 +28,7 @@ Bytes DxfText(std::size_t indent, const char* lineEnd = "\r\n") {
 }
 
 TEST(AutoCadDxf, TextAndBinaryForms) {
-    ExpectCases(CheckAutoCadDxf, {
+    RunCases(CheckAutoCadDxf, {
         {"text DXF, lines flush left", DxfText(0), {608, 0}},
         {"text DXF, every line behind 31 spaces", DxfText(31), {608, 0}},
         {"text DXF, exactly 200 bytes", DxfText(2).resized(200, ' '), {608, 0}},
@@ -84,7 +70,7 @@ Bytes IgesDeck(const std::string& lineEnd, const char* sections = "SSGGG", int f
 }
 
 TEST(Iges, FourCardsWithSectionLettersAndSmallSequenceNumbers) {
-    ExpectCases(CheckIges, {
+    RunCases(CheckIges, {
         {"CR LF cards (82 bytes)", IgesDeck("\r\n"), {607, kUntouched}},
         {"LF cards (81 bytes)", IgesDeck("\n"), {607, kUntouched}},
         {"LF CR cards (82 bytes)", IgesDeck("\n\r"), {607, kUntouched}},
@@ -110,7 +96,7 @@ TEST(Iges, FourCardsWithSectionLettersAndSmallSequenceNumbers) {
 // ---- Signature-only formats -----------------------------------------------
 
 TEST(Check0403Header, BytesThreeAndFourAndAVersionByte) {
-    ExpectCases(Check0403Header, {
+    RunCases(Check0403Header, {
         {"04 03 and byte 8 = 02", Bytes({0xAA, 0xBB, 0xCC, 0x04, 0x03}).byte(8, 0x02).padded(10), {609, kUntouched}},
         {"byte 8 = 00", Bytes({0, 0, 0, 0x04, 0x03}).padded(10), {609, kUntouched}},
         {"byte 8 = 03", Bytes({0, 0, 0, 0x04, 0x03}).byte(8, 0x03).padded(10), kNoMatch},
@@ -126,7 +112,7 @@ const Bytes kQuorventiaBanner = Bytes("<0000,Quorventia 3D -- Co");
 TEST(GraphicsFileBanner, EitherBannerAtByteZero) {
     // RunCheck's buffer is exactly as long as the case: a read past the end
     // of a short header trips the sanitizer build.
-    ExpectCases(CheckGraphicsFileBanner, {
+    RunCases(CheckGraphicsFileBanner, {
         {"first banner, 21 bytes", kQrvBanner, {600, kUntouched}},
         {"first banner and more", Bytes(kQrvBanner).padded(64, 0x20), {600, kUntouched}},
         {"first banner without its terminator", Bytes(kQrvBanner).byte(20, '!'), kNoMatch},
@@ -142,7 +128,7 @@ TEST(GraphicsFileBanner, EitherBannerAtByteZero) {
 }
 
 TEST(Dcfe1802Header, WritesVersionZeroOnAMatchOnly) {
-    ExpectCases(CheckDcfe1802Header, {
+    RunCases(CheckDcfe1802Header, {
         {"12 bytes", Bytes({0xDC, 0xFE, 0x18, 0x02}).padded(12), {620, 0}},
         {"11 bytes", Bytes({0xDC, 0xFE, 0x18, 0x02}).padded(11), kNoMatch},
         {"byte 3 differs", Bytes({0xDC, 0xFE, 0x18, 0x03}).padded(12), kNoMatch},
@@ -154,7 +140,7 @@ Bytes D3a8a8(std::size_t length) {
 }
 
 TEST(D3a8a8Header, BytesTwoToFiveAndEighteenNineteen) {
-    ExpectCases(CheckD3a8a8Header, {
+    RunCases(CheckD3a8a8Header, {
         {"21 bytes", D3a8a8(21), {623, kUntouched}},
         {"20 bytes", D3a8a8(20), kNoMatch},
         {"byte 19 differs", D3a8a8(21).byte(19, 0x19), kNoMatch},
@@ -166,7 +152,7 @@ TEST(D3a8a8Header, BytesTwoToFiveAndEighteenNineteen) {
 // ---- WiziDraw -----------------------------------------------------------
 
 TEST(WiziDraw, SignatureAtTheFirstMOrSAfterTheFirstComma) {
-    ExpectCases(CheckWiziDraw, {
+    RunCases(CheckWiziDraw, {
         {"comma at 4, M11DRAW at 5", Bytes("1234,M11DRAW").padded(30, ' '), {617, kUntouched}},
         {"comma at 0, blanks, SYSDRAW at 6", Bytes(",     SYSDRAW").padded(30, ' '), {617, kUntouched}},
         {"no comma: searched from byte 10", Bytes("0123456789abSYSDRAW").padded(30, ' '), {617, kUntouched}},
@@ -187,7 +173,7 @@ TEST(WiziDraw, SignatureAtTheFirstMOrSAfterTheFirstComma) {
 // ---- RIFF CDR -------------------------------------------------------------
 
 TEST(CdrDrawing, RiffFormTypeOrWl) {
-    ExpectCases(CheckCdrDrawing, {
+    RunCases(CheckCdrDrawing, {
         {"CDR6", Bytes("RIFF\x10\x20\x30\x40" "CDR6"), {628, 0}},
         {"CDR5", Bytes("RIFF\x00\x00\x00\x00" "CDR5"), {520, 0}},
         {"CDR and any letter", Bytes("RIFF\xFF\xFF\xFF\xFF" "CDRX").padded(40), {520, 0}},
@@ -218,48 +204,21 @@ TEST(Drawing, RecognisersThatNeverWriteTheVersionLeaveItAlone) {
 
 // ---- Real files -----------------------------------------------------------
 
-std::string CorpusPath(const char* name) { return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name; }
-
-std::optional<Bytes> ReadCorpusFile(const char* name, std::size_t limit) {
-    std::ifstream in(CorpusPath(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() > limit) data.resize(limit);
-    Bytes bytes;
-    bytes.raw(0, data.data(), data.size());
-    return bytes;
-}
-
-struct RealFile {
-    const char* name;
-    Result expected;
-};
-
 // Files from the shared corpus (FILES.tsv names their origin), through the
 // whole library, as a block and by path.
-const RealFile kRealFiles[] = {
+const CorpusFile kRealFiles[] = {
     {"c275_bin_dxf_r13.dxf", {608, 2}},   // "AutoCAD Binary DXF" banner, release 13
     {"c277_bin_dxf_r2000.dxf", {608, 2}}, // the same banner, release 2000
     {"c279_example-arcs.iges", {607, 0}}, // 80-column cards with LF ends
 };
 
-TEST(DrawingRealFiles, ThroughBothEntryPoints) {
-    for (const RealFile& file : kRealFiles) {
-        const std::optional<Bytes> bytes = ReadCorpusFile(file.name, PELLUX_MAX_BLOCK);
-        if (!bytes) GTEST_SKIP() << file.name << " is not in the corpus";
-        EXPECT_EQ(Identify(*bytes), file.expected) << file.name << " as a block";
-
-        std::uint32_t version = kUntouched;
-        const std::int32_t code = PelluxFile(CorpusPath(file.name).c_str(), 0, &version, nullptr);
-        EXPECT_EQ((Result{code, version}), file.expected) << file.name << " by path";
-    }
-}
+TEST(DrawingRealFiles, ThroughBothEntryPoints) { ExpectThroughBothEntryPoints(kRealFiles); }
 
 TEST(DrawingRealFiles, TextDxfWithLfLineEndsIsNotTakenForDxf) {
     // Text DXF writers on other systems end lines in LF alone; the DXF
     // test wants CR LF, so these are left to later recognisers.
     for (const char* name : {"c269_AC1003_LINE_Example.dxf", "c271_Minimal_DXF_AC1006.dxf", "c273_testDXF_ascii.dxf"}) {
-        const std::optional<Bytes> bytes = ReadCorpusFile(name, 4096);
+        const std::optional<Bytes> bytes = ReadCorpus(name, kFileHeader);
         if (!bytes) GTEST_SKIP() << name << " is not in the corpus";
         EXPECT_EQ(RunCheck(CheckAutoCadDxf, *bytes), kNoMatch) << name;
     }

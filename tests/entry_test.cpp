@@ -1,10 +1,7 @@
 // The entry points: input acquisition, failure results, the caller's I/O
 // procedures, memory blocks.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,29 +10,10 @@
 #include "pellux/pellux.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
+#include "support/temp_file.h"
 
 namespace plx::test {
 namespace {
-
-// A temporary file that is removed with the object.
-class TempFile {
-public:
-    explicit TempFile(const Bytes& contents) {
-        char name[] = "/tmp/pellux-entry-XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        path_ = name;
-        if (contents.size() > 0) {
-            EXPECT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-        }
-        close(fd);
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    const char* path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
-};
 
 // Text of CR LF lines; a 7-bit header the plain-text classifier calls ASCII.
 Bytes TextLines(std::size_t length) {

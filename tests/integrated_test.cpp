@@ -5,24 +5,11 @@
 #include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* why;
-    Bytes bytes;
-    Result expected;
-};
-
-void RunCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.why;
-    }
-}
-
-const Result kNoMatch{0, kUntouched};
 
 TEST(SamnaWord, Cases) {
     const Bytes samna = Bytes({0x1A, 'S', 0x77, 0x88, 0x10, 0x00}).padded(10, 0xEE);

@@ -6,26 +6,11 @@
 
 #include "frame/context.h"
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* why;
-    Bytes bytes;
-    Result expected;
-    bool hinted = false;
-};
-
-void RunCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes, {.hinted = c.hinted}), c.expected)
-            << c.why << " (" << c.bytes.size() << " bytes" << (c.hinted ? ", hinted" : "") << ")";
-    }
-}
-
-constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 
 // ------------------------------------------------------------ Navy DIF
 

@@ -2,32 +2,15 @@
 // and the HP-GL command scan, and real metafiles.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/corpus.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-constexpr Result kNoMatch{0, kUntouched};
-
-struct Case {
-    const char* why;
-    Recogniser check;
-    Bytes bytes;
-    Result expected;
-};
-
-void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(c.check, c.bytes), c.expected) << c.why;
-    }
-}
 
 // ---- Fixed signatures ------------------------------------------------------
 
@@ -279,27 +262,10 @@ TEST(Hpgl, EndOfBytesEndsTheScanWithTheCountsSoFar) {
 
 // ---- Real files --------------------------------------------------------------
 
-std::string CorpusPath(const char* name) { return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name; }
-
-std::optional<Bytes> ReadFile(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() > limit) data.resize(limit);
-    Bytes bytes;
-    bytes.raw(0, data.data(), data.size());
-    return bytes;
-}
-
-struct RealFile {
-    const char* name;
-    Result expected;  // by path (4096 bytes) and as a block (the whole file) alike
-};
-
 // Files of the shared corpus (FILES.tsv names where each came from). The
 // CGM code leaves the version slot alone: 0 comes from a recogniser that
 // ran before it.
-const RealFile kRealFiles[] = {
+const CorpusFile kRealFiles[] = {
     {"c224_testWMF.wmf", {610, 0}},
     {"c226_santa.wmf", {610, 0}},
     {"c228_64716_image1.wmf", {610, 0}},
@@ -320,18 +286,7 @@ const RealFile kRealFiles[] = {
     {"c263_fixture.eps", {503, 0}},
 };
 
-TEST(MetafileRealFiles, ThroughBothEntryPoints) {
-    for (const RealFile& file : kRealFiles) {
-        const std::string path = CorpusPath(file.name);
-        const std::optional<Bytes> block = ReadFile(path, PELLUX_MAX_BLOCK);
-        if (!block) GTEST_SKIP() << path << " is not in the corpus";
-        EXPECT_EQ(Identify(*block), file.expected) << file.name << " as a block";
-
-        std::uint32_t version = kUntouched;
-        const std::int32_t code = PelluxFile(path.c_str(), 0, &version, nullptr);
-        EXPECT_EQ((Result{code, version}), file.expected) << file.name << " by path";
-    }
-}
+TEST(MetafileRealFiles, ThroughBothEntryPoints) { ExpectThroughBothEntryPoints(kRealFiles); }
 
 }  // namespace
 }  // namespace plx::test

@@ -1,32 +1,19 @@
 // Word for DOS and Write, Works, RTF, DisplayWrite and DCA, and HTML.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <optional>
-#include <string>
 
-#include "frame/dispatch_tables.h"
 #include "pellux/pellux.h"
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/corpus.h"
+#include "support/probe_order.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
 
-struct Case {
-    const char* why;
-    Bytes header;
-    Result expected;
-};
-
-void ExpectCases(Recogniser check, std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.header), c.expected) << c.why;
-    }
-}
-
-constexpr Result kNoMatchUntouched{0, kUntouched};
 constexpr Result kNoMatchWroteZero{0, 0};
 
 // --- Word for DOS and Write ----------------------------------------------------
@@ -40,10 +27,10 @@ Bytes WordHeader(char first = '1') {
 Bytes Word55Header() { return WordHeader().le16(28, 0x20).le16(106, 0x03); }
 
 TEST(CheckMsWordDos, VersionsAndRejections) {
-    ExpectCases(CheckMsWordDos, {
+    RunCases(CheckMsWordDos, {
         {"zeros behind the signature", WordHeader(), {5, 0}},
         {"signature starting '2'", WordHeader('2'), {5, 0}},
-        {"127 bytes", WordHeader().resized(127), kNoMatchUntouched},
+        {"127 bytes", WordHeader().resized(127), kNoMatch},
         {"longer headers are fine", WordHeader().padded(4096), {5, 0}},
         {"byte 96 set: Write", WordHeader().byte(96, 1), {43, 0}},
         {"byte 97 set: Write", WordHeader().byte(97, 0x80), {43, 0}},
@@ -54,12 +41,12 @@ TEST(CheckMsWordDos, VersionsAndRejections) {
         {"words 116 and 118 zero", Word55Header(), {5, 1}},
         {"word 116 non-zero", Word55Header().le16(116, 1), {5, 2}},
         {"word 118 non-zero in its high byte", Word55Header().le16(118, 0x0100), {5, 2}},
-        {"first byte '3'", WordHeader('3'), kNoMatchUntouched},
-        {"byte 1 BF", WordHeader().byte(1, 0xBF), kNoMatchUntouched},
-        {"byte 2 non-zero", WordHeader().byte(2, 1), kNoMatchUntouched},
-        {"byte 3 non-zero", WordHeader().byte(3, 1), kNoMatchUntouched},
-        {"byte 4 non-zero", WordHeader().byte(4, 1), kNoMatchUntouched},
-        {"byte 5 AA", WordHeader().byte(5, 0xAA), kNoMatchUntouched},
+        {"first byte '3'", WordHeader('3'), kNoMatch},
+        {"byte 1 BF", WordHeader().byte(1, 0xBF), kNoMatch},
+        {"byte 2 non-zero", WordHeader().byte(2, 1), kNoMatch},
+        {"byte 3 non-zero", WordHeader().byte(3, 1), kNoMatch},
+        {"byte 4 non-zero", WordHeader().byte(4, 1), kNoMatch},
+        {"byte 5 AA", WordHeader().byte(5, 0xAA), kNoMatch},
     });
 }
 
@@ -70,7 +57,7 @@ Bytes WorksHeader(std::uint8_t version, std::size_t length = 140) {
 }
 
 TEST(CheckMsWorks, VersionByteAndLengthGate) {
-    ExpectCases(CheckMsWorks, {
+    RunCases(CheckMsWorks, {
         {"version byte 4: Windows 3.0", WorksHeader(4), {39, 1}},
         {"version byte 1: DOS 2.0", WorksHeader(1), {39, 0}},
         {"version byte 2", WorksHeader(2), kNoMatchWroteZero},
@@ -91,7 +78,7 @@ TEST(CheckMsWorks, ClearsTheSlotOnEveryCall) {
 Bytes MmEntry() { return Bytes("M\0M\0").at(68, "\xFF\xFF\xFF\xFF").padded(128); }
 
 TEST(CheckMsWorksAlt, BlocksNeedOneByteBehindThem) {
-    ExpectCases(CheckMsWorksAlt, {
+    RunCases(CheckMsWorksAlt, {
         {"entry at 0, 129 bytes", Bytes().at(0, MmEntry()).resized(129), {39, 1}},
         {"entry at 0, 128 bytes", Bytes().at(0, MmEntry()).resized(128), kNoMatchWroteZero},
         {"entry at 128, 257 bytes", Bytes().at(128, MmEntry()).resized(257), {39, 1}},
@@ -130,13 +117,6 @@ Result RunInTurn(std::initializer_list<Recogniser> checks, const Bytes& bytes, s
     return last;
 }
 
-bool InProbeOrder(const char* name) {
-    for (const ProbeRow& row : ProbeOrder) {
-        if (std::string(row.name) == name) return true;
-    }
-    return false;
-}
-
 // A Microsoft Paint bitmap: matched by CheckMsPaint, which writes no version.
 const Bytes kPaintBitmap = Bytes("DanM").le16(4, 640).le16(6, 480).padded(200);
 
@@ -166,17 +146,17 @@ TEST(WorksThroughTheLibrary, VersionIndexes) {
 // --- RTF -----------------------------------------------------------------------
 
 TEST(CheckRtf, SignatureAndVersion) {
-    ExpectCases(CheckRtf, {
+    RunCases(CheckRtf, {
         {"rtf1", Bytes("{\\rtf1\\ansi"), {19, 1}},
         {"RtF0", Bytes("{\\RtF0\\ansi"), {19, 0}},
         {"RTF and a space", Bytes("{\\RTF \\ansi"), {19, 1}},
-        {"nine bytes", Bytes("{\\rtf1\\an"), kNoMatchUntouched},
+        {"nine bytes", Bytes("{\\rtf1\\an"), kNoMatch},
         {"ten bytes, digit 0", Bytes("{\\rtf0").padded(10, ' '), {19, 0}},
-        {"slash instead of backslash", Bytes("{/rtf1\\ansi"), kNoMatchUntouched},
-        {"no brace", Bytes(" \\rtf1\\ansi"), kNoMatchUntouched},
-        {"rxf", Bytes("{\\rxf1\\ansi"), kNoMatchUntouched},
-        {"rtx", Bytes("{\\rtx1\\ansi"), kNoMatchUntouched},
-        {"8-bit R is not folded", Bytes("{\\\xD2tf1\\ansi"), kNoMatchUntouched},
+        {"slash instead of backslash", Bytes("{/rtf1\\ansi"), kNoMatch},
+        {"no brace", Bytes(" \\rtf1\\ansi"), kNoMatch},
+        {"rxf", Bytes("{\\rxf1\\ansi"), kNoMatch},
+        {"rtx", Bytes("{\\rtx1\\ansi"), kNoMatch},
+        {"8-bit R is not folded", Bytes("{\\\xD2tf1\\ansi"), kNoMatch},
     });
 }
 
@@ -184,16 +164,16 @@ TEST(CheckRtf, SignatureAndVersion) {
 
 TEST(CheckDisplayWrite, BothSignatures) {
     const Bytes rft = Bytes("\x00\x05\xE1\x03\x00\x12\x34\xE2\x05\x00");
-    ExpectCases(CheckDisplayWrite, {
+    RunCases(CheckDisplayWrite, {
         {"revisable-form text", rft, {15, 0}},
         {"bytes 5 and 6 are not examined", Bytes(rft).at(5, "\xFF\xFF"), {15, 0}},
-        {"nine bytes", Bytes(rft).resized(9), kNoMatchUntouched},
-        {"byte 7 E3", Bytes(rft).at(7, "\xE3"), kNoMatchUntouched},
-        {"byte 8 06", Bytes(rft).at(8, "\x06"), kNoMatchUntouched},
-        {"byte 4 01", Bytes(rft).at(4, "\x01"), kNoMatchUntouched},
+        {"nine bytes", Bytes(rft).resized(9), kNoMatch},
+        {"byte 7 E3", Bytes(rft).at(7, "\xE3"), kNoMatch},
+        {"byte 8 06", Bytes(rft).at(8, "\x06"), kNoMatch},
+        {"byte 4 01", Bytes(rft).at(4, "\x01"), kNoMatch},
         {"DisplayWrite 2-4", Bytes("\x80\x00\x00\x09\x20").padded(10), {15, 2}},
-        {"DisplayWrite, nine bytes", Bytes("\x80\x00\x00\x09\x20").padded(9), kNoMatchUntouched},
-        {"DisplayWrite, byte 4 21", Bytes("\x80\x00\x00\x09\x21").padded(10), kNoMatchUntouched},
+        {"DisplayWrite, nine bytes", Bytes("\x80\x00\x00\x09\x20").padded(9), kNoMatch},
+        {"DisplayWrite, byte 4 21", Bytes("\x80\x00\x00\x09\x21").padded(10), kNoMatch},
     });
 }
 
@@ -203,7 +183,7 @@ TEST(CheckDisplayWrite, EveryLeadingByteCounts) {
     for (const Bytes& signature : signatures) {
         for (std::size_t offset = 0; offset < 5; ++offset) {
             const Bytes header = Bytes(signature).byte(offset, signature[offset] ^ 0x01);
-            EXPECT_EQ(RunCheck(CheckDisplayWrite, header), kNoMatchUntouched)
+            EXPECT_EQ(RunCheck(CheckDisplayWrite, header), kNoMatch)
                 << "byte " << offset << " of " << int{signature[0]};
         }
     }
@@ -218,7 +198,7 @@ TEST(DisplayWriteThroughTheLibrary, FirstInTheOrderAndHinted) {
 // --- HTML ----------------------------------------------------------------------
 
 TEST(CheckHtml, KnownTags) {
-    ExpectCases(CheckHtml, {
+    RunCases(CheckHtml, {
         {"html", Bytes("<html>"), {108, 3}},
         {"TITLE behind text", Bytes("text <TITLE>x"), {108, 3}},
         {"HeAd", Bytes("<HeAd>"), {108, 3}},
@@ -231,20 +211,20 @@ TEST(CheckHtml, KnownTags) {
 }
 
 TEST(CheckHtml, Refusals) {
-    ExpectCases(CheckHtml, {
-        {"empty", Bytes{}, kNoMatchUntouched},
-        {"HEAD never closed", Bytes("<HEAD and more text"), kNoMatchUntouched},
-        {"closer only before the tag", Bytes("> <html"), kNoMatchUntouched},
-        {"p alone", Bytes("<p>"), kNoMatchUntouched},
-        {"'<' in the last byte", Bytes("text >< "), kNoMatchUntouched},
-        {"'<' as the only byte", Bytes("<"), kNoMatchUntouched},
-        {"HTM where the bytes end", Bytes("> <HTM"), kNoMatchUntouched},
-        {"TITL where the bytes end", Bytes("<TITL"), kNoMatchUntouched},
-        {"<!- where the bytes end", Bytes("<!-"), kNoMatchUntouched},
-        {"name that fits exactly, no closer", Bytes("<title"), kNoMatchUntouched},
-        {"space inside the name", Bytes("< html>"), kNoMatchUntouched},
-        {"DOCTYPE is not a known tag", Bytes("<!DOCTYPE x>"), kNoMatchUntouched},
-        {"8-bit H is not folded", Bytes("<\xC8TML>"), kNoMatchUntouched},
+    RunCases(CheckHtml, {
+        {"empty", Bytes{}, kNoMatch},
+        {"HEAD never closed", Bytes("<HEAD and more text"), kNoMatch},
+        {"closer only before the tag", Bytes("> <html"), kNoMatch},
+        {"p alone", Bytes("<p>"), kNoMatch},
+        {"'<' in the last byte", Bytes("text >< "), kNoMatch},
+        {"'<' as the only byte", Bytes("<"), kNoMatch},
+        {"HTM where the bytes end", Bytes("> <HTM"), kNoMatch},
+        {"TITL where the bytes end", Bytes("<TITL"), kNoMatch},
+        {"<!- where the bytes end", Bytes("<!-"), kNoMatch},
+        {"name that fits exactly, no closer", Bytes("<title"), kNoMatch},
+        {"space inside the name", Bytes("< html>"), kNoMatch},
+        {"DOCTYPE is not a known tag", Bytes("<!DOCTYPE x>"), kNoMatch},
+        {"8-bit H is not folded", Bytes("<\xC8TML>"), kNoMatch},
     });
 }
 
@@ -261,25 +241,6 @@ TEST(MicrosoftThroughTheLibrary, ProbeOrderAndHints) {
 }
 
 // --- Real files ------------------------------------------------------------------
-
-std::string CorpusPath(const char* name) { return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name; }
-
-std::optional<Bytes> ReadCorpusFile(const char* name) {
-    std::FILE* f = std::fopen(CorpusPath(name).c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
-    Bytes bytes;
-    std::uint8_t chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.raw(bytes.size(), chunk, n);
-    std::fclose(f);
-    return bytes;
-}
-
-Result IdentifyFile(const char* name) {
-    std::uint32_t version = kUntouched;
-    const std::int32_t code = PelluxFile(CorpusPath(name).c_str(), 0, &version, nullptr);
-    return {code, version};
-}
 
 struct RealFile {
     const char* name;
@@ -304,10 +265,10 @@ TEST(RealFiles, DecidedByTheseRecognisers) {
         {"c034_testWORKSWordProcessor4.0.wps", std::nullopt, {39, 1}},
     };
     for (const RealFile& f : files) {
-        const std::optional<Bytes> bytes = ReadCorpusFile(f.name);
+        const std::optional<Bytes> bytes = ReadCorpus(f.name);
         if (!bytes) GTEST_SKIP() << f.name << " is not in the corpus";
         if (f.viaFile) {
-            EXPECT_EQ(IdentifyFile(f.name), *f.viaFile) << f.name << " by path";
+            EXPECT_EQ(IdentifyPath(CorpusPath(f.name)), *f.viaFile) << f.name << " by path";
         }
         EXPECT_EQ(Identify(*bytes), f.viaBlock) << f.name << " as a block";
     }
@@ -317,10 +278,10 @@ TEST(RealFiles, HtmlTagBeyondTheFirst4096Bytes) {
     // The first known tag of this page stands at 4713: a file read stops at
     // 4096 bytes and never sees it, a memory block of the whole page does.
     const char* name = "c057_testlargerbuffer.html";
-    const std::optional<Bytes> bytes = ReadCorpusFile(name);
+    const std::optional<Bytes> bytes = ReadCorpus(name);
     if (!bytes) GTEST_SKIP() << name << " is not in the corpus";
     ASSERT_GT(bytes->size(), 4713u);
-    EXPECT_NE(IdentifyFile(name).code, 108);
+    EXPECT_NE(IdentifyPath(CorpusPath(name)).code, 108);
     EXPECT_EQ(Identify(*bytes), (Result{108, 3}));
 }
 

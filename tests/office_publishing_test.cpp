@@ -3,30 +3,17 @@
 // PDF.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "frame/context.h"
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/corpus.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* why;
-    Bytes bytes;
-    Result expected;
-};
-
-void RunCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.why << " (" << c.bytes.size() << " bytes)";
-    }
-}
 
 // ------------------------------------------------- WordStar for Windows
 
@@ -268,32 +255,17 @@ TEST(OfficePublishingHints, EachHintRunsItsRecogniserFirst) {
 
 // --------------------------------------------------------- real files
 
-std::string CorpusPath(const std::string& name) { return PELLUX_SOURCE_DIR "/../shared/corpus/files/" + name; }
-
-// The first 4096 bytes, as the file entry point reads them.
-std::optional<Bytes> ReadCorpusHeader(const std::string& name) {
-    std::ifstream in(CorpusPath(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data(4096);
-    in.read(data.data(), static_cast<std::streamsize>(data.size()));
-    Bytes bytes;
-    bytes.raw(0, data.data(), static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
 // PDF files from the shared corpus (FILES.tsv names their origin), from
 // PDF 1.2 to a "%PDF-1.8" header, with CR and LF after the version.
 class RealPdf : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RealPdf, IsPdfThroughBothEntryPoints) {
-    const std::optional<Bytes> header = ReadCorpusHeader(GetParam());
+    // The first 4096 bytes, as the file entry point reads them.
+    const std::optional<Bytes> header = ReadCorpus(GetParam(), kFileHeader);
     if (!header) GTEST_SKIP() << GetParam() << " is not in the corpus";
     EXPECT_EQ(RunCheck(CheckPdf, *header), (Result{107, 0}));
     EXPECT_EQ(Identify(*header), (Result{107, 0})) << "as a block";
-
-    std::uint32_t version = kUntouched;
-    const std::int32_t code = PelluxFile(CorpusPath(GetParam()).c_str(), 0, &version, nullptr);
-    EXPECT_EQ((Result{code, version}), (Result{107, 0})) << "by path";
+    EXPECT_EQ(IdentifyPath(CorpusPath(GetParam())), (Result{107, 0})) << "by path";
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RealPdf,
@@ -304,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RealPdf,
 TEST(FrameMakerMifRealFile, BinaryMakerFileIsNotMif) {
     // A FrameMaker binary document opens "<MakerFile 5.5"; only the MIF text
     // form carries "MIFFile" at byte 1.
-    const std::optional<Bytes> header = ReadCorpusHeader("c041_testMIF.mif");
+    const std::optional<Bytes> header = ReadCorpus("c041_testMIF.mif", kFileHeader);
     if (!header) GTEST_SKIP() << "c041_testMIF.mif is not in the corpus";
     EXPECT_EQ(RunCheck(CheckFrameMakerMif, *header), (Result{0, 0}));
 }

@@ -1,28 +1,14 @@
 // PeachText, Rapid File, Wang PC, Lotus Manuscript and XyWrite.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* why;
-    Bytes header;
-    Result expected;
-};
-
-void ExpectCases(Recogniser check, std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.header), c.expected) << c.why;
-    }
-}
-
-constexpr Result kNoMatch{0, kUntouched};
 
 // --- PeachText -------------------------------------------------------------------
 
@@ -30,7 +16,7 @@ constexpr Result kNoMatch{0, kUntouched};
 Bytes PeachText(const std::string& commands) { return Bytes().append(commands).append(" body text\r\n"); }
 
 TEST(CheckPeachText, KeywordCount) {
-    ExpectCases(CheckPeachText, {
+    RunCases(CheckPeachText, {
         {"five keywords", PeachText("\\SETUP\\TEXT\\COPY\\CPI\\CTR"), {27, 0}},
         {"the other eight", PeachText("\\LEFT\\NOTE\\HEAD\\FOOT\\TAB\\RIGHT\\LM\\RM"), {27, 0}},
         {"four keywords", PeachText("\\SETUP\\TEXT\\COPY\\CPI"), kNoMatch},
@@ -62,7 +48,7 @@ TEST(CheckPeachText, EveryKeywordCountsWithItsWholeName) {
 }
 
 TEST(CheckPeachText, CmdChangesTheEscape) {
-    ExpectCases(CheckPeachText, {
+    RunCases(CheckPeachText, {
         {"keywords behind the new escape", PeachText("\\CMD| |SETUP|TEXT|COPY|CPI|CTR"), {27, 0}},
         {"the old escape no longer counts", PeachText("\\CMD| \\SETUP\\TEXT\\COPY\\CPI\\CTR"), kNoMatch},
         {"the byte after the new escape is skipped unread",
@@ -88,7 +74,7 @@ TEST(CheckPeachText, ScanStopsFiveBytesBeforeTheEnd) {
 // --- Rapid File, Wang PC, Lotus Manuscript -----------------------------------------
 
 TEST(CheckRapidFile, Signatures) {
-    ExpectCases(CheckRapidFile, {
+    RunCases(CheckRapidFile, {
         {"first signature", Bytes("\x6D\xB3\x35\x88\x04").padded(10), {25, 0}},
         {"second signature", Bytes("\x05\xA2\x64\xB0\x04").padded(10), {25, 0}},
         {"nine bytes", Bytes("\x05\xA2\x64\xB0\x04").padded(9), kNoMatch},
@@ -107,7 +93,7 @@ TEST(CheckRapidFile, Signatures) {
 Bytes WangPc() { return Bytes().byte(1024, 0x86).resized(1152); }
 
 TEST(CheckWangPc, ZeroRecordOrFillBytes) {
-    ExpectCases(CheckWangPc, {
+    RunCases(CheckWangPc, {
         {"zeros with 86 at 1024", WangPc(), {26, 0}},
         {"1151 bytes", WangPc().resized(1151), kNoMatch},
         {"85 at 1024", WangPc().byte(1024, 0x85), kNoMatch},
@@ -123,7 +109,7 @@ TEST(CheckWangPc, ZeroRecordOrFillBytes) {
 }
 
 TEST(CheckLotusManuscript, ReleaseMarks) {
-    ExpectCases(CheckLotusManuscript, {
+    RunCases(CheckLotusManuscript, {
         {"*R1", Bytes("*R1").padded(10, ' '), {24, 0}},
         {"*R2 CR LF", Bytes("*R2\r\n").padded(10, ' '), {24, 0}},
         {"*R2h LF", Bytes("*R2h\n").padded(10, ' '), {24, 0}},
@@ -156,7 +142,7 @@ const std::string kCrLf = "\r\n";
 const std::string kNuls(11, '\0');
 
 TEST(CheckXyWrite, Decisions) {
-    ExpectCases(CheckXyWrite, {
+    RunCases(CheckXyWrite, {
         {"MD+ decides at once", Xy("\xAE" "MD+"), {17, 2}},
         {"eight closed commands", Xy(Times(kWindow, 8)), {17, 1}},
         {"seven closed commands", Xy(Times(kWindow, 7)), kNoMatch},
@@ -180,7 +166,7 @@ TEST(CheckXyWrite, Decisions) {
 }
 
 TEST(CheckXyWrite, CommandWindow) {
-    ExpectCases(CheckXyWrite, {
+    RunCases(CheckXyWrite, {
         {"closer as the ninth byte of the window", Xy(Times("\xAE" "1234567\xAF ", 8)), {17, 1}},
         {"closer as the tenth byte: not counted", Xy(Times("\xAE" "12345678\xAF ", 8)), kNoMatch},
         // Every opener starts a window, even one inside another's window.
@@ -190,7 +176,7 @@ TEST(CheckXyWrite, CommandWindow) {
 }
 
 TEST(CheckXyWrite, Rejections) {
-    ExpectCases(CheckXyWrite, {
+    RunCases(CheckXyWrite, {
         {"8-bit byte right behind an opener", Xy("\xAE\xC1" + Times(kWindow, 8)), kNoMatch},
         {"8-bit byte two behind an opener", Xy("\xAE" "A\x80" + Times(kWindow, 8)), kNoMatch},
         {"two openers in a row", Xy("\xAE\xAE" "PG\xAF " + Times(kWindow, 8)), kNoMatch},

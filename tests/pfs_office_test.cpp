@@ -3,27 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* why;
-    Bytes bytes;
-    Result expected;
-};
-
-void RunCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.why;
-    }
-}
-
-const Result kNoMatch{0, kUntouched};
 
 // ---------------------------------------------------------------- PFS ----
 

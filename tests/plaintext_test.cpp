@@ -1,19 +1,13 @@
 // The plain-text classifier, Communications Format and "$(" tagged text.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/compose.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-Bytes Repeat(const std::string& unit, std::size_t times) {
-    Bytes b;
-    for (std::size_t i = 0; i < times; ++i) b.append(unit);
-    return b;
-}
 
 // 4096 bytes of 7-bit text with the given number of CR LF pairs and no
 // other line ends.
@@ -23,14 +17,8 @@ Bytes FullHeaderWithCrLf(int pairs) {
     return b;
 }
 
-struct TextCase {
-    const char* why;
-    Bytes header;
-    Result expected;
-};
-
 TEST(CheckPlainText, Classifies) {
-    const TextCase cases[] = {
+    RunCases(CheckPlainText, {
         {"empty header", Bytes{}, {1, 0}},
         {"one byte is never classified", Bytes{0x00}, {1, 0}},
         {"two NULs: disallowed control, shorter than 4", Bytes{0x00, 0x00}, {0, 0}},
@@ -53,10 +41,7 @@ TEST(CheckPlainText, Classifies) {
         {"Macintosh CR ends", Repeat("line of text\r", 60), {1, 0}},
         {"8-bit bytes, then a control", Bytes("\xFF\xFE\xFD\xFC\x01zz"), {0, 0}},
         {"the scan stops at a control: what came before decides", Bytes("ab\x01\xFF\xFE\xFD\xFC"), {1, 0}},
-    };
-    for (const TextCase& c : cases) {
-        EXPECT_EQ(RunCheck(CheckPlainText, c.header), c.expected) << c.why;
-    }
+    });
 }
 
 TEST(CheckPlainText, WritesVersionZeroWhenItGivesZero) {
@@ -78,7 +63,7 @@ TEST(CheckCommunicationsFormat, NeedsTheSignatureAndTenBytes) {
 }
 
 TEST(CheckDollarParenTags, ScoresTagsOnTheFirstLine) {
-    const TextCase cases[] = {
+    RunCases(CheckDollarParenTags, {
         {"WY SB AB CD EF: 236", Bytes("$(WY)$(SB)$(AB)$(CD)$(EF)"), {36, 0}},
         {"WY SB AB CD: 234", Bytes("$(WY)$(SB)$(AB)$(CD)xx"), {0, kUntouched}},
         {"CR before the first tag", Bytes("\r$(WY)$(SB)$(AB)$(CD)$(EF)"), {0, kUntouched}},
@@ -87,10 +72,7 @@ TEST(CheckDollarParenTags, ScoresTagsOnTheFirstLine) {
         {"tags after a CR are not reached", Bytes("$(WY)\r$(SB)$(AB)$(CD)$(EF)"), {0, kUntouched}},
         {"two-letter tag at the end, five-byte tag cut off", Bytes("$(WY)$(SB)$(AB)$(CD)$(EF"), {36, 0}},
         {"too short", Bytes("$(W"), {0, kUntouched}},
-    };
-    for (const TextCase& c : cases) {
-        EXPECT_EQ(RunCheck(CheckDollarParenTags, c.header), c.expected) << c.why;
-    }
+    });
 }
 
 }  // namespace

@@ -2,38 +2,25 @@
 // entries inside a compound document's header, Freelance.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/corpus.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
 
-struct Case {
-    const char* why;
-    Bytes bytes;
-    Result expected;
-};
-
-void ExpectCases(Recogniser check, const std::vector<Case>& cases, CheckOptions options = {}) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes, options), c.expected) << c.why;
-    }
-}
-
-constexpr Result kNoMatch{0, kUntouched};
 // The two PowerPoint recognisers write 0 before they look at anything.
 constexpr Result kRefusedAfterClearing{0, 0};
 
 // ---- PowerPoint file header ----------------------------------------------
 
 TEST(PowerPoint, MagicVersionByteAndThreeZeros) {
-    ExpectCases(CheckPowerPoint, {
+    RunCases(CheckPowerPoint, {
         {"version byte 02", Bytes({0xED, 0xDE, 0xAD, 0x0B, 0x02, 0, 0, 0}), {619, 0}},
         {"version byte 03", Bytes({0xED, 0xDE, 0xAD, 0x0B, 0x03, 0, 0, 0}), {619, 1}},
         {"version byte 04", Bytes({0xED, 0xDE, 0xAD, 0x0B, 0x04, 0, 0, 0}).padded(512, 0x77), {619, 2}},
@@ -86,7 +73,7 @@ Bytes CompoundHeader(const std::vector<Bytes>& entries, std::size_t length = 409
 }
 
 TEST(PowerPointDirEntry, EntriesWithoutALeftSibling) {
-    ExpectCases(CheckPowerPointDirEntry, {
+    RunCases(CheckPowerPointDirEntry, {
         {"PP40 after the root entry", CompoundHeader({DirEntry("PP40")}), {619, 2}},
         {"PowerPoint Document after the root entry", CompoundHeader({DirEntry("PowerPoint Document")}), {627, 0}},
         {"PP40 with a left sibling is passed over", CompoundHeader({DirEntry("PP40", 3)}), kRefusedAfterClearing},
@@ -108,7 +95,7 @@ TEST(PowerPointDirEntry, EntriesWithoutALeftSibling) {
 }
 
 TEST(PowerPointDirEntry, ABlockIsExaminedOnlyWithAByteAfterIt) {
-    ExpectCases(CheckPowerPointDirEntry, {
+    RunCases(CheckPowerPointDirEntry, {
         {"block at 3840 of 4096", Bytes().at(3840, DirEntry("PowerPoint Document")).resized(4096), {627, 0}},
         {"block at 3968, the last of 4096",
          Bytes().at(3968, DirEntry("PowerPoint Document")).resized(4096), kRefusedAfterClearing},
@@ -125,7 +112,7 @@ const Bytes kFreelanceHeader =
     Bytes({0x00, 0x01, 0x40, 0x00, 0x44, 0x45, 0x42, 0x52, 0x40, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00});
 
 TEST(Freelance, SixteenFixedBytes) {
-    ExpectCases(CheckFreelance, {
+    RunCases(CheckFreelance, {
         {"16 bytes", kFreelanceHeader, {618, 0}},
         {"header and more", Bytes(kFreelanceHeader).padded(300, 0x41), {618, 0}},
         {"15 bytes", Bytes(kFreelanceHeader).resized(15), kNoMatch},
@@ -136,23 +123,13 @@ TEST(Freelance, SixteenFixedBytes) {
 
 // ---- Real files -----------------------------------------------------------
 
-std::optional<Bytes> ReadCorpusFile(const char* name) {
-    std::ifstream in(std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() > PELLUX_MAX_BLOCK) data.resize(PELLUX_MAX_BLOCK);
-    Bytes bytes;
-    bytes.raw(0, data.data(), data.size());
-    return bytes;
-}
-
 // Compound files from the shared corpus (FILES.tsv names their origin),
 // handed over as blocks: no compound walk is made for a block, so only the
 // directory entries in the block itself can tell.
 TEST(PresentationRealFiles, CompoundFilesAsBlocks) {
     // PowerPoint 4 (Macintosh): a "PP40" entry without a left sibling at
     // offset 1152.
-    if (const std::optional<Bytes> bytes = ReadCorpusFile("c282_ecdl paris.ppt")) {
+    if (const std::optional<Bytes> bytes = ReadCorpus("c282_ecdl paris.ppt", kLargestBlock)) {
         EXPECT_EQ(Identify(*bytes), (Result{619, 2}));
     } else {
         GTEST_SKIP() << "c282_ecdl paris.ppt is not in the corpus";
@@ -160,7 +137,7 @@ TEST(PresentationRealFiles, CompoundFilesAsBlocks) {
     // PowerPoint 95 and 97-2003: their "PowerPoint Document" entries have a
     // left sibling, so the search passes them over.
     for (const char* name : {"c285_PPT95.ppt", "c287_SampleShow.ppt"}) {
-        const std::optional<Bytes> bytes = ReadCorpusFile(name);
+        const std::optional<Bytes> bytes = ReadCorpus(name, kLargestBlock);
         if (!bytes) GTEST_SKIP() << name << " is not in the corpus";
         EXPECT_EQ(RunCheck(CheckPowerPointDirEntry, *bytes), kRefusedAfterClearing) << name;
     }

@@ -2,33 +2,18 @@
 // and scans at the end of the header, and real image files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/dispatcher.h"
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/corpus.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-constexpr Result kNoMatch{0, kUntouched};
-
-struct Case {
-    const char* why;
-    Recogniser check;
-    Bytes bytes;
-    Result expected;
-};
-
-void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(c.check, c.bytes), c.expected) << c.why;
-    }
-}
 
 // ---- GIF, TIFF, PNG --------------------------------------------------------
 
@@ -340,19 +325,6 @@ TEST(MacPaint, OnlyControlBytesMustLieInTheHeader) {
 
 // ---- Real files ------------------------------------------------------------
 
-std::string CorpusPath(const char* name) { return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name; }
-std::string FixturePath(const char* name) { return std::string(PELLUX_SOURCE_DIR "/tests/fixtures/") + name; }
-
-std::optional<Bytes> ReadFile(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() > limit) data.resize(limit);
-    Bytes bytes;
-    bytes.raw(0, data.data(), data.size());
-    return bytes;
-}
-
 std::int32_t RunProbeOrder() { return RunRecognisers(0); }
 
 struct RealFile {
@@ -369,9 +341,7 @@ void ExpectRealFile(const std::string& path, const RealFile& file, const Bytes& 
     if (file.byPath == kUnclaimed) {
         EXPECT_EQ(RunCheck(RunProbeOrder, header).code, 0) << file.name << ": first 4096 bytes";
     } else {
-        std::uint32_t version = kUntouched;
-        const std::int32_t code = PelluxFile(path.c_str(), 0, &version, nullptr);
-        EXPECT_EQ((Result{code, version}), file.byPath) << file.name << " by path";
+        EXPECT_EQ(IdentifyPath(path), file.byPath) << file.name << " by path";
     }
     if (file.asBlock == kUnclaimed) {
         EXPECT_EQ(RunCheck(RunProbeOrder, block).code, 0) << file.name << ": whole file";
@@ -425,8 +395,8 @@ const RealFile kFixtures[] = {
 TEST(RasterRealFiles, CorpusFilesThroughBothEntryPoints) {
     for (const RealFile& file : kCorpusFiles) {
         const std::string path = CorpusPath(file.name);
-        const std::optional<Bytes> header = ReadFile(path, 4096);
-        const std::optional<Bytes> block = ReadFile(path, PELLUX_MAX_BLOCK);
+        const std::optional<Bytes> header = ReadFile(path, kFileHeader);
+        const std::optional<Bytes> block = ReadFile(path, kLargestBlock);
         if (!header || !block) GTEST_SKIP() << path << " is not in the corpus";
         ExpectRealFile(path, file, *header, *block);
     }
@@ -435,8 +405,8 @@ TEST(RasterRealFiles, CorpusFilesThroughBothEntryPoints) {
 TEST(RasterRealFiles, FixturesThroughBothEntryPoints) {
     for (const RealFile& file : kFixtures) {
         const std::string path = FixturePath(file.name);
-        const std::optional<Bytes> header = ReadFile(path, 4096);
-        const std::optional<Bytes> block = ReadFile(path, PELLUX_MAX_BLOCK);
+        const std::optional<Bytes> header = ReadFile(path, kFileHeader);
+        const std::optional<Bytes> block = ReadFile(path, kLargestBlock);
         ASSERT_TRUE(header && block) << path;
         ExpectRealFile(path, file, *header, *block);
     }

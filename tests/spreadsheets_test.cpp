@@ -2,32 +2,16 @@
 // directory entry, and Quattro Pro.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <string>
-#include <vector>
+#include <initializer_list>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
 #include "support/compound_builder.h"
+#include "support/corpus.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* name;
-    Bytes bytes;
-    Result expected;
-};
-
-void ExpectCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.name;
-    }
-}
-
-constexpr Result kNoMatch{0, kUntouched};
 
 // A beginning-of-file record: type, length and the body's first bytes,
 // padded to length bytes.
@@ -42,7 +26,7 @@ Bytes Lotus3(std::uint8_t byte4, std::uint8_t byte20 = 0x01) {
 }
 
 TEST(Lotus123, TwoByteRecordOfReleases1AAnd2) {
-    ExpectCases(CheckLotus123, {
+    RunCases(CheckLotus123, {
         {"version word 0406", Bof({0x00, 0x00, 0x02, 0x00, 0x06, 0x04}), {20, 1}},
         {"version word 0404", Bof({0x00, 0x00, 0x02, 0x00, 0x04, 0x04}), {20, 1}},
         {"version word 040B", Bof({0x00, 0x00, 0x02, 0x00, 0x0B, 0x04}), {20, 1}},
@@ -70,7 +54,7 @@ TEST(Lotus123, HighVersionByteOtherThan04LeavesTheSlotAlone) {
 }
 
 TEST(Lotus123, TwentySixByteRecordOfReleases3And4) {
-    ExpectCases(CheckLotus123, {
+    RunCases(CheckLotus123, {
         {"version word 1002: release 4", Lotus3(0x02), {20, 3}},
         {"version word 1000: release 3", Lotus3(0x00), {20, 2}},
         {"byte 4 = 01", Lotus3(0x01), kNoMatch},
@@ -89,7 +73,7 @@ TEST(Lotus123, TwentySixByteRecordOfReleases3And4) {
 // ---------------------------------------------------------------- Excel 2.1 to 4.0
 
 TEST(Excel, BeginningOfFileRecords) {
-    ExpectCases(CheckExcel, {
+    RunCases(CheckExcel, {
         {"09 00 04 00 02 00 10 00: Excel 2.1", Bof({0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00}), {21, 0}},
         {"Excel 2.1 with byte 4 = FF", Bof({0x09, 0x00, 0x04, 0x00, 0xFF, 0x00, 0x10, 0x00}), {21, 0}},
         {"09 02 06 00 00 00 10 00: Excel 3.0", Bof({0x09, 0x02, 0x06, 0x00, 0x00, 0x00, 0x10, 0x00}), {21, 1}},
@@ -137,7 +121,7 @@ TEST(Excel5, BookEntrySearch) {
     PutBook(withSibling, 512, {0x02, 0x00, 0x00, 0x00}).resized(4096);
     Bytes almostNone;
     PutBook(almostNone, 512, {0xFF, 0xFF, 0xFF, 0x7F}).resized(4096);
-    ExpectCases(CheckExcel5, {
+    RunCases(CheckExcel5, {
         {"entry at 512 of 4096 bytes", BookAt(512, 4096), {21, 4}},
         {"entry at 0, 129 bytes", BookAt(0, 129), {21, 4}},
         {"entry at 0, 128 bytes", BookAt(0, 128), kNoMatch},
@@ -174,7 +158,7 @@ TEST(Excel5, CompoundBlockWithItsDirectoryInTheHeader) {
 // ---------------------------------------------------------------- Quattro Pro
 
 TEST(QuattroPro, VersionWords) {
-    ExpectCases(CheckQuattroPro, {
+    RunCases(CheckQuattroPro, {
         {"20 51: Quattro Pro 4.0", Bof({0x00, 0x00, 0x02, 0x00, 0x20, 0x51}), {801, 0}},
         {"01 10: for Windows 1.0", Bof({0x00, 0x00, 0x02, 0x00, 0x01, 0x10}), {801, 1}},
         {"02 10: for Windows 2.0", Bof({0x00, 0x00, 0x02, 0x00, 0x02, 0x10}), {801, 2}},
@@ -202,31 +186,6 @@ TEST(SpreadsheetDispatch, HintsSelectTheRecognisers) {
 }
 
 // ---------------------------------------------------------------- real files
-
-std::string CorpusPath(const std::string& name) {
-    return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name;
-}
-
-std::optional<Bytes> ReadCorpus(const std::string& name, std::size_t limit) {
-    std::ifstream in(CorpusPath(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() > limit) data.resize(limit);
-    Bytes b;
-    b.raw(0, data.data(), data.size());
-    return b;
-}
-
-constexpr std::size_t kFileHeader = 4096;
-constexpr std::size_t kLargestBlock = 65535;
-
-struct FileCase {
-    const char* file;
-    Recogniser check;
-    Result header;  // over the first 4096 bytes: the check, and the library given them as a block
-    Result whole;   // over the whole file (up to 65535 bytes): the check, and the library
-    bool compound;  // compound documents go through the block path only
-};
 
 TEST(SpreadsheetFiles, RealWorksheets) {
     const FileCase cases[] = {
@@ -264,25 +223,7 @@ TEST(SpreadsheetFiles, RealWorksheets) {
         {"c123_write_qpw.wb1", CheckQuattroPro, {801, 1}, {801, 1}, false},
         {"c125_crlfq9.wb2", CheckQuattroPro, {801, 2}, {801, 2}, false},
     };
-    for (const FileCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::optional<Bytes> header = ReadCorpus(c.file, kFileHeader);
-        const std::optional<Bytes> whole = ReadCorpus(c.file, kLargestBlock);
-        if (!header || !whole) GTEST_SKIP() << c.file << " is not in the corpus";
-        EXPECT_EQ(RunCheck(c.check, *header), c.header);
-        EXPECT_EQ(RunCheck(c.check, *whole), c.whole);
-        if (c.header.code != 0) {
-            EXPECT_EQ(Identify(*header), c.header);
-        }
-        if (c.whole.code != 0) {
-            EXPECT_EQ(Identify(*whole), c.whole);
-        }
-        if (!c.compound && c.header.code != 0) {
-            std::uint32_t version = kUntouched;
-            EXPECT_EQ(PelluxFile(CorpusPath(c.file).c_str(), 0, &version, nullptr), c.header.code);
-            EXPECT_EQ(version, c.header.version);
-        }
-    }
+    ExpectCorpusFileCases(cases);
 }
 
 }  // namespace

@@ -5,52 +5,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "frame/dispatch_tables.h"
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/compose.h"
+#include "support/corpus.h"
+#include "support/probe_order.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
 
-constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 constexpr std::uint8_t kFill = 'a';
-
-struct Case {
-    const char* why;
-    Bytes bytes;
-    Result expected;
-    bool hinted = false;
-};
-
-void ExpectCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes, {.hinted = c.hinted}), c.expected) << c.why;
-    }
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.at(out.size(), part);
-    return out;
-}
-
-Bytes Repeat(const Bytes& unit, int times) {
-    Bytes out;
-    for (int i = 0; i < times; ++i) out.at(out.size(), unit);
-    return out;
-}
-
-bool InProbeOrder(const std::string& name) {
-    for (const ProbeRow& row : ProbeOrder) {
-        if (name == row.name) return true;
-    }
-    return false;
-}
 
 // ---------------------------------------------------------------------------
 // CheckWordPerfectWpc and its merge-code walk
@@ -69,7 +38,7 @@ Bytes Wp51With(const Bytes& area, std::size_t length = 80) {
 const Bytes kMerge = {0xDE, 0x48};
 
 TEST(CheckWordPerfectWpc, PrefixHeaderVariants) {
-    ExpectCases(CheckWordPerfectWpc, {
+    RunCases(CheckWordPerfectWpc, {
         {"5.0 document", Prefix(10, 0, 0).padded(64), {7, 0}},
         {"5.1 document", Prefix(10, 0, 1).padded(64), {7, 1}},
         {"5.x minor 2 without merge codes", Prefix(10, 0, 2).padded(64), {0, kUntouched}},
@@ -112,7 +81,7 @@ TEST(HasWpMergeCode, FindsOnlyTheFourMergeSubcodesOfDe) {
 }
 
 TEST(HasWpMergeCode, DocumentAreaOffsetAndWalkLimit) {
-    ExpectCases(CheckWordPerfectWpc, {
+    RunCases(CheckWordPerfectWpc, {
         {"area + 20 below the length", Prefix(10, 0, 1).at(16, kMerge).padded(37), {707, 1}},
         {"area + 20 reaches the length", Prefix(10, 0, 1).at(16, kMerge).padded(36), {7, 1}},
         {"area past the header", Prefix(10, 0, 1, 5000).padded(64), {7, 1}},
@@ -215,7 +184,7 @@ TEST(CheckWordPerfect4, EveryTableRowWithItsCloseByteInPlaceAndOneByteOff) {
 }
 
 TEST(CheckWordPerfect4, ThresholdAndScanLimit) {
-    ExpectCases(CheckWordPerfect4, {
+    RunCases(CheckWordPerfect4, {
         {"nine codes", Wp4Doc({Repeat(kC1, 9)}), {0, 0}},
         {"ten codes", Wp4Doc({Repeat(kC1, 10)}), {6, 0}},
         {"nine codes, one of them 4.2: the level stays", Wp4Doc({kF2, Repeat(kC1, 8)}), {0, 1}},
@@ -233,7 +202,7 @@ TEST(CheckWordPerfect4, ThresholdAndScanLimit) {
 }
 
 TEST(CheckWordPerfect4, CodesThatAreNotCountedOrRejectTheFile) {
-    ExpectCases(CheckWordPerfect4, {
+    RunCases(CheckWordPerfect4, {
         {"C1 C1 00 C1 C1 is one code", Wp4Doc({Bytes({0xC1, 0xC1, 0x00, 0xC1, 0xC1})}), {0, 0}, true},
         {"... and a second code after it",
          Wp4Doc({Bytes({0xC1, 0xC1, 0x00, 0xC1, 0xC1}), kC1}), {6, 0}, true},
@@ -248,7 +217,7 @@ TEST(CheckWordPerfect4, CodesThatAreNotCountedOrRejectTheFile) {
 }
 
 TEST(CheckWordPerfect4, DisqualifyingCodes) {
-    ExpectCases(CheckWordPerfect4, {
+    RunCases(CheckWordPerfect4, {
         {"five codes, then five disqualifying codes",
          Wp4Doc({Repeat(kC1, 5), Repeat(kD2, 5)}), {0, 0}},
         {"a fitting code with the count at ten makes a candidate again",
@@ -266,7 +235,7 @@ TEST(CheckWordPerfect4, DisqualifyingCodes) {
 
 TEST(CheckWordPerfect4, SecondPassOverTheRestOfTheRange) {
     const Bytes ten = Repeat(kC1, 10);  // the tenth code stands at 36
-    ExpectCases(CheckWordPerfect4, {
+    RunCases(CheckWordPerfect4, {
         {"4.2 code later", Wp4Doc({ten, kF1}), {6, 1}},
         {"disqualifying code later", Wp4Doc({ten, kD3}), {0, 0}},
         {"CE with its close byte disqualifies", Wp4Doc({ten, Wp4(0xCE, 0xCE, 3)}), {0, 0}},
@@ -284,7 +253,7 @@ TEST(CheckWordPerfect4, SecondPassOverTheRestOfTheRange) {
 
 TEST(CheckWordPerfect4, HeadersOfOtherFormatsAreExcluded) {
     auto after = [](std::initializer_list<std::uint8_t> start) { return Wp4Doc({Bytes(start), Repeat(kC1, 10)}); };
-    ExpectCases(CheckWordPerfect4, {
+    RunCases(CheckWordPerfect4, {
         {"0A 05 01 08", after({0x0A, 0x05, 0x01, 0x08}), {0, 0}},
         {"0A 0A 01 40", after({0x0A, 0x0A, 0x01, 0x40}), {0, 0}},
         {"0A 00 00 00", after({0x0A, 0x00, 0x00, 0x00}), {0, 0}},
@@ -371,7 +340,7 @@ TEST(CheckWordPerfectMac1, EveryCodeSize) {
 }
 
 TEST(CheckWordPerfectMac1, ScanAndRejections) {
-    ExpectCases(CheckWordPerfectMac1, {
+    RunCases(CheckWordPerfectMac1, {
         {"ten C1 codes and two bytes", Repeat(kMacC1, 10).padded(42, kFill), {59, 0}},
         {"ten C1 codes and one byte: the tenth starts at length - 5", Repeat(kMacC1, 10).padded(41, kFill), {0, kUntouched}},
         {"nine codes", Repeat(kMacC1, 9).padded(100, kFill), {0, kUntouched}},
@@ -392,7 +361,7 @@ TEST(CheckWordPerfectMac1, ScanAndRejections) {
 const Bytes kWpg2 = Bytes().at(10, {0x04, 0x01}).at(14, {0xB0, 0x04, 0xB0, 0x04});
 
 TEST(CheckWordPerfectGraphics, Signatures) {
-    ExpectCases(CheckWordPerfectGraphics, {
+    RunCases(CheckWordPerfectGraphics, {
         {"version 1, 48 bytes", Bytes({0x0F, 0x06, 0x01, 0x00}).padded(48), {606, 0}},
         {"version 1, 47 bytes", Bytes({0x0F, 0x06, 0x01, 0x00}).padded(47), {0, kUntouched}},
         {"version 1, byte 3 set", Bytes({0x0F, 0x06, 0x01, 0x01}).padded(48), {0, kUntouched}},
@@ -440,38 +409,13 @@ TEST(WordPerfectIdentify, TheVersionLeftByAHintedRefusalReachesTheCaller) {
 // ---------------------------------------------------------------------------
 // Real files
 
-Bytes ReadCorpusFile(const std::string& path, bool* found) {
-    Bytes bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    *found = file != nullptr;
-    if (file == nullptr) return bytes;
-    std::vector<char> buffer(1 << 16);
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) bytes.raw(bytes.size(), buffer.data(), n);
-    std::fclose(file);
-    return bytes;
-}
-
 TEST(WordPerfectRealFiles, ThroughFileAndBlock) {
-    struct RealFile {
-        const char* name;
-        Result expected;
-    };
-    const RealFile files[] = {
+    const CorpusFile files[] = {
         {"c003_testWordPerfect_5_0.wp", {7, 0}},
         {"c005_testWordPerfect_5_1.wp", {7, 1}},
         {"c007_TOPOPREC.WPD", {48, 1}},
     };
-    for (const RealFile& f : files) {
-        const std::string path = std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + f.name;
-        bool found = false;
-        const Bytes bytes = ReadCorpusFile(path, &found);
-        if (!found) GTEST_SKIP() << path << " is absent";
-        std::uint32_t version = kUntouched;
-        EXPECT_EQ(PelluxFile(path.c_str(), 0, &version, nullptr), f.expected.code) << f.name;
-        EXPECT_EQ(version, f.expected.version) << f.name;
-        EXPECT_EQ(Identify(bytes), f.expected) << f.name << " as a block";
-    }
+    ExpectThroughBothEntryPoints(files);
 }
 
 }  // namespace

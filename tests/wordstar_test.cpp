@@ -4,49 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "frame/dispatch_tables.h"
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
+#include "support/compose.h"
+#include "support/corpus.h"
+#include "support/probe_order.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* why;
-    Bytes bytes;
-    Result expected;
-    bool hinted = false;
-};
-
-void ExpectCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes, {.hinted = c.hinted}), c.expected) << c.why;
-    }
-}
-
-Bytes Repeat(const Bytes& unit, int times) {
-    Bytes out;
-    for (int i = 0; i < times; ++i) out.at(out.size(), unit);
-    return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.at(out.size(), part);
-    return out;
-}
-
-bool InProbeOrder(const std::string& name) {
-    for (const ProbeRow& row : ProbeOrder) {
-        if (name == row.name) return true;
-    }
-    return false;
-}
 
 // ---------------------------------------------------------------------------
 // CheckWordStar5To7
@@ -56,7 +26,7 @@ Bytes Ws5Header(std::uint8_t versionByte, std::size_t length = 128) {
 }
 
 TEST(CheckWordStar5To7, Header) {
-    ExpectCases(CheckWordStar5To7, {
+    RunCases(CheckWordStar5To7, {
         {"5.0", Ws5Header(0x50), {4, 3}},
         {"5.5", Ws5Header(0x55), {4, 4}},
         {"6.0", Ws5Header(0x60), {4, 5}},
@@ -80,7 +50,7 @@ Bytes Lines(const char* line, int times) { return Repeat(Bytes().append(line), t
 Bytes Text(Bytes bytes, std::size_t length = 200) { return bytes.padded(length, 'x'); }
 
 TEST(CheckWordStar3To5, DotCommands) {
-    ExpectCases(CheckWordStar3To5, {
+    RunCases(CheckWordStar3To5, {
         {"five .pa lines", Text(Lines(".pa\r\n", 5)), {0, 0}},
         {"five .pa lines, hinted", Text(Lines(".pa\r\n", 5)), {4, 0}, true},
         {"four .pa lines, hinted", Text(Lines(".pa\r\n", 4)), {4, 0}, true},
@@ -122,7 +92,7 @@ TEST(CheckWordStar3To5, LengthAndExcludedStarts) {
     // ".mt" twice: four counted commands, the second read at offset 4.
     const Bytes twoMt = Bytes(".mt\n.mt");
     const Bytes sixLines = Lines(".pa\n", 6);
-    ExpectCases(CheckWordStar3To5, {
+    RunCases(CheckWordStar3To5, {
         {"13 bytes", Bytes(twoMt).padded(13, 'x'), {4, 0}, true},
         {"12 bytes", Bytes(twoMt).padded(12, 'x'), {0, 0}, true},
         // The second dot stands at 8.
@@ -145,7 +115,7 @@ Bytes Record(std::uint8_t n) {
 TEST(CheckWordStar3To5, Records) {
     const Bytes r1 = Cat({Record(1), Bytes("x")});  // 1D 01 00 1D x: 5 bytes
     const Bytes r30 = Cat({Record(30), Bytes("x")});  // 34 bytes
-    ExpectCases(CheckWordStar3To5, {
+    RunCases(CheckWordStar3To5, {
         {"four records", Text(Repeat(r1, 4)), {4, 3}},
         {"three records", Text(Repeat(r1, 3)), {0, 0}},
         // The fourth starts at 15.
@@ -172,7 +142,7 @@ TEST(CheckWordStar3To5, SoftSpacedWordEnds) {
     auto ends = [](std::uint8_t before, std::uint8_t last, int times, std::size_t length = 400) {
         return Repeat(Bytes({before, last, 0x20}), times).padded(length, 'x');
     };
-    ExpectCases(CheckWordStar3To5, {
+    RunCases(CheckWordStar3To5, {
         {"100 word ends", ends('a', 0xE5, 100), {4, 2}},
         {"99 word ends", ends('a', 0xE5, 99), {0, 0}},
         // The hundredth space stands at 299; the scan ends before length - 5.
@@ -197,7 +167,7 @@ TEST(CheckWordStar3To5, SoftSpacedWordEnds) {
 // CheckWordStar2000
 
 TEST(CheckWordStar2000, Identifier) {
-    ExpectCases(CheckWordStar2000, {
+    RunCases(CheckWordStar2000, {
         {"ten bytes", Bytes("xxWS2000xx"), {9, 0}},
         {"nine bytes", Bytes("xxWS2000x"), {0, kUntouched}},
         {"final 1", Bytes("xxWS2001xx"), {0, kUntouched}},
@@ -246,33 +216,19 @@ TEST(WordStarIdentify, TheVersionLeftInTheProbeOrderReachesTheCaller) {
 // ---------------------------------------------------------------------------
 // Real files
 
-Bytes ReadCorpusFile(const std::string& path, bool* found) {
-    Bytes bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    *found = file != nullptr;
-    if (file == nullptr) return bytes;
-    std::vector<char> buffer(1 << 16);
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) bytes.raw(bytes.size(), buffer.data(), n);
-    std::fclose(file);
-    return bytes;
-}
-
 // WordStar 4 documents of 128 and 256 bytes, without dot commands or
 // records: too short to show the hundred soft-spaced word ends (they hold 8,
 // 33 and 11), so no WordStar recogniser takes them, hinted or not.
 TEST(WordStarRealFiles, ShortWordStar4FilesAreNotTaken) {
     for (const char* name : {"c011_CENTER.WS", "c013_SAMPLE.WS", "c015_WORDSTAR.WS"}) {
-        const std::string path = std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name;
-        bool found = false;
-        const Bytes bytes = ReadCorpusFile(path, &found);
-        if (!found) GTEST_SKIP() << path << " is absent";
-        EXPECT_EQ(RunCheck(CheckWordStar3To5, bytes, {.hinted = true}), (Result{0, 0})) << name;
-        EXPECT_EQ(RunCheck(CheckWordStar5To7, bytes), (Result{0, kUntouched})) << name;
+        const std::string path = CorpusPath(name);
+        const std::optional<Bytes> bytes = ReadFile(path);
+        if (!bytes) GTEST_SKIP() << path << " is absent";
+        EXPECT_EQ(RunCheck(CheckWordStar3To5, *bytes, {.hinted = true}), (Result{0, 0})) << name;
+        EXPECT_EQ(RunCheck(CheckWordStar5To7, *bytes), (Result{0, kUntouched})) << name;
         for (std::int32_t hint : {0, 4}) {
-            std::uint32_t version = kUntouched;
-            EXPECT_NE(PelluxFile(path.c_str(), hint, &version, nullptr), 4) << name << " hint " << hint;
-            EXPECT_NE(Identify(bytes, hint).code, 4) << name << " hint " << hint << " as a block";
+            EXPECT_NE(IdentifyPath(path, hint).code, 4) << name << " hint " << hint;
+            EXPECT_NE(Identify(*bytes, hint).code, 4) << name << " hint " << hint << " as a block";
         }
     }
 }

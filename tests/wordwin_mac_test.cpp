@@ -3,31 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
+#include <initializer_list>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "recognisers/recognisers.h"
+#include "support/cases.h"
 #include "support/compound_builder.h"
+#include "support/corpus.h"
 #include "support/recognise.h"
 
 namespace plx::test {
 namespace {
-
-struct Case {
-    const char* name;
-    Bytes bytes;
-    Result expected;
-};
-
-void ExpectCases(Recogniser check, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(RunCheck(check, c.bytes), c.expected) << c.name;
-    }
-}
-
-constexpr Result kNoMatch{0, kUntouched};
 
 // ---------------------------------------------------------------- Word for Windows 1.x / 2.0
 
@@ -36,7 +23,7 @@ Bytes WinWordHeader(std::uint8_t magic, std::size_t length = 64) {
 }
 
 TEST(WordForWindows2, MagicBytePicksTheVersion) {
-    ExpectCases(CheckWordForWindows2, {
+    RunCases(CheckWordForWindows2, {
         {"9B: Word for Windows 1.x", WinWordHeader(0x9B), {44, 0}},
         {"DB: Word for Windows 2.0", WinWordHeader(0xDB), {44, 1}},
         {"48: Word for Windows 2.0", WinWordHeader(0x48), {44, 1}},
@@ -66,7 +53,7 @@ Bytes EntryAt(std::size_t offset, std::size_t length) {
 }
 
 TEST(WordForWindows6, EntryNeedsOneByteBehindIt) {
-    ExpectCases(CheckWordForWindows6, {
+    RunCases(CheckWordForWindows6, {
         {"entry at 0, 128 bytes", EntryAt(0, 128), kNoMatch},
         {"entry at 0, 129 bytes", EntryAt(0, 129), {49, 0}},
         {"entry at 128, 256 bytes", EntryAt(128, 256), kNoMatch},
@@ -85,7 +72,7 @@ TEST(WordForWindows6, OnlyEntriesWithoutLeftSiblingAtMultiplesOf128Count) {
     PutEntry(secondEntry, 640).resized(1024);
     Bytes longerName;
     PutEntry(longerName, 0).at(24, "2\0").resized(512);
-    ExpectCases(CheckWordForWindows6, {
+    RunCases(CheckWordForWindows6, {
         {"left sibling FF FF FE FF", withSibling, kNoMatch},
         {"misaligned entry at 64", EntryAt(64, 1024), kNoMatch},
         {"misaligned entry at 129", EntryAt(129, 1024), kNoMatch},
@@ -120,7 +107,7 @@ Bytes MacWord4(std::size_t length, std::uint8_t byte22 = 1) {
 }
 
 TEST(MacWord, SignatureAndVersionBytes) {
-    ExpectCases(CheckMacWord, {
+    RunCases(CheckMacWord, {
         {"FE 34, bytes 9-10 00 00", MacWord3(0, 0), {54, 0}},
         {"FE 34, bytes 9-10 00 01", MacWord3(0, 1), {54, 0}},
         {"FE 34, byte 10 = 2", MacWord3(0, 2), kNoMatch},
@@ -139,7 +126,7 @@ TEST(MacWord, SignatureAndVersionBytes) {
 }
 
 TEST(MacWord, Word5FillsBytes188To191OnlyPast192Bytes) {
-    ExpectCases(CheckMacWord, {
+    RunCases(CheckMacWord, {
         {"192 bytes, byte 190 set", MacWord4(192).byte(190, 1), {54, 1}},
         {"192 bytes, all four set", MacWord4(192).fill(188, 4, 0xFF), {54, 1}},
         {"193 bytes, byte 190 set", MacWord4(193).byte(190, 1), {54, 2}},
@@ -157,7 +144,7 @@ Bytes MacWriteHeader(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uin
 }
 
 TEST(MacWrite, CountsAndTheWordAt14) {
-    ExpectCases(CheckMacWrite, {
+    RunCases(CheckMacWrite, {
         {"smallest counts, d = 0", MacWriteHeader(2, 2, 2, 0), {51, 0}},
         {"d = 2", MacWriteHeader(2, 2, 2, 2), {51, 0}},
         {"d = 3", MacWriteHeader(2, 2, 2, 3), kNoMatch},
@@ -182,7 +169,7 @@ Bytes MacWrite2Header(std::uint8_t byte137, std::size_t length = 150) {
 }
 
 TEST(MacWrite2, FixedBytes) {
-    ExpectCases(CheckMacWrite2, {
+    RunCases(CheckMacWrite2, {
         {"byte 137 = 0", MacWrite2Header(0), {52, 0}},
         {"byte 137 = 1", MacWrite2Header(1), {52, 0}},
         {"byte 137 = 2", MacWrite2Header(2), kNoMatch},
@@ -202,7 +189,7 @@ Bytes WpMacHeader(std::uint8_t major, std::uint8_t minor, std::size_t length = 3
 }
 
 TEST(WordPerfectMac2, MajorAndMinorVersion) {
-    ExpectCases(CheckWordPerfectMac2, {
+    RunCases(CheckWordPerfectMac2, {
         {"2.0", WpMacHeader(2, 0), {60, 0}},
         {"2.1", WpMacHeader(2, 1), {60, 1}},
         {"2.2", WpMacHeader(2, 2), {60, 0}},
@@ -222,7 +209,7 @@ TEST(WordPerfectMac2, MajorAndMinorVersion) {
 // ---------------------------------------------------------------- Write Now
 
 TEST(WriteNow, SignatureAtTheStart) {
-    ExpectCases(CheckWriteNow, {
+    RunCases(CheckWriteNow, {
         {"the whole of an 8-byte header", Bytes("WriteNow"), {62, 0}},
         {"followed by more", Bytes("WriteNow 3.0 document"), {62, 0}},
         {"7 bytes", Bytes("WriteNo"), kNoMatch},
@@ -245,24 +232,7 @@ TEST(WordWinMacDispatch, HintsSelectTheRecognisers) {
 
 // ---------------------------------------------------------------- real files
 
-std::string CorpusPath(const std::string& name) {
-    return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name;
-}
-
-std::optional<Bytes> ReadCorpus(const std::string& name, std::size_t limit) {
-    std::ifstream in(CorpusPath(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() > limit) data.resize(limit);
-    Bytes b;
-    b.raw(0, data.data(), data.size());
-    return b;
-}
-
-constexpr std::size_t kFileHeader = 4096;
-constexpr std::size_t kLargestBlock = 65535;
-
-struct FileCase {
+struct DocumentCase {
     const char* file;
     Recogniser check;
     Result header;  // the check over the first 4096 bytes, and the library over such a block
@@ -270,14 +240,14 @@ struct FileCase {
 };
 
 TEST(WordWinMacFiles, RealDocuments) {
-    const FileCase cases[] = {
+    const DocumentCase cases[] = {
         // Word for Windows 2.0 file header, magic DB A5.
         {"c017_NEWSSLID.DOC", CheckWordForWindows2, {44, 1}, {44, 1}},
         // Word 6.0 compound document: its WordDocument entry lies at 6144,
         // outside the first 4096 bytes but inside a block of the whole file.
         {"c019_Word6_sections.doc", CheckWordForWindows6, kNoMatch, {49, 0}},
     };
-    for (const FileCase& c : cases) {
+    for (const DocumentCase& c : cases) {
         SCOPED_TRACE(c.file);
         const std::optional<Bytes> header = ReadCorpus(c.file, kFileHeader);
         const std::optional<Bytes> whole = ReadCorpus(c.file, kLargestBlock);
