@@ -1,121 +1,117 @@
-// pellux: identify files by their leading bytes.
+// pellux: identify the formats of files, directory trees and standard
+// input with the library, for people and for programs.
 //
-//   pellux [--hint N] [--block] FILE...
-//
-// One line per file: path, format code, version index. --block reads the
-// file into memory and identifies it as a block (no compound-document walk).
-#include <cerrno>
-#include <cstdint>
+//   pellux [OPTIONS] PATH...       (pellux --help for the options)
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "pellux/pellux.h"
+#include "catalogue_names.h"
+#include "identify.h"
+#include "options.h"
+#include "output.h"
+#include "progress.h"
+#include "summary.h"
+#include "system.h"
+#include "text_escape.h"
+#include "walk.h"
 
+namespace plx::cli {
 namespace {
 
+constexpr int kExitAllRead = 0;
+constexpr int kExitSomeUnread = 1;
 constexpr int kExitUsage = 2;
 
-void PrintUsage(std::FILE* out) {
-    std::fputs("usage: pellux [--hint N] [--block] FILE...\n"
-               "Identifies each FILE and prints: path: code C, version V\n"
-               "  --hint N  the format code you expect (tried first)\n"
-               "  --block   read the file and identify its bytes as a memory block\n",
-               out);
-}
-
-bool ParseHint(const char* text, std::int32_t* hint) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
-    *hint = static_cast<std::int32_t>(value);
-    return true;
-}
-
-// Reads up to PELLUX_MAX_BLOCK bytes of path; false with errno set on failure.
-bool ReadBlock(const char* path, std::vector<unsigned char>* bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    bytes->resize(PELLUX_MAX_BLOCK);
-    const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        errno = EIO;
-        return false;
+class Scan : public WalkVisitor {
+public:
+    Scan(const Options& options, const Catalogue& catalogue)
+        : options_(options),
+          writer_(MakeResultWriter(options, catalogue, stdout)),
+          progress_(IsTerminal(stderr), IsTerminal(stdout)) {
+        writer_->Begin();
     }
-    bytes->resize(got);
-    return true;
-}
 
-const char* DescribeFailure(std::int32_t code) {
-    switch (code) {
-        case PELLUX_ERR_OPEN: return "cannot open";
-        case PELLUX_ERR_READ: return "cannot read (empty or unreadable)";
-        case PELLUX_ERR_MEMORY: return "out of memory";
-        default: return "failed";
+    void File(const std::string& path) override {
+        Report(path, options_.asBlock ? IdentifyFileAsBlock(path, options_.hint)
+                                      : IdentifyFile(path, options_.hint));
     }
+
+    void StandardInput() override { Report("-", IdentifyStandardInput(options_.hint)); }
+
+    void Failure(const std::string& path, int error) override { Report(path, FailureOf(error)); }
+
+    void Finish() { progress_.Finish(); }
+
+    const Summary& summary() const { return summary_; }
+    bool someUnread() const { return someUnread_; }
+
+private:
+    void Report(const std::string& path, const Identification& result) {
+        if (result.status == Status::Error) {
+            someUnread_ = true;
+            progress_.BeforeMessage();
+            // Results so far first, for a reader of both streams at once.
+            std::fflush(stdout);
+            std::fprintf(stderr, "pellux: %s: %s\n", DisplayPath(path).c_str(), result.error.c_str());
+        }
+        if (writer_->Writes(result)) {
+            progress_.BeforeResult();
+            writer_->Write(path, result);
+        }
+        summary_.Add(result);
+        progress_.FileDone(path);
+    }
+
+    const Options& options_;
+    std::unique_ptr<ResultWriter> writer_;
+    Progress progress_;
+    Summary summary_;
+    bool someUnread_ = false;
+};
+
+int Run(int argc, char** argv) {
+    Options options;
+    std::string error;
+    switch (ParseOptions(argc, argv, &options, &error)) {
+        case Command::Help:
+            PrintHelp(stdout);
+            return kExitAllRead;
+        case Command::Version:
+            PrintVersion(stdout);
+            return kExitAllRead;
+        case Command::UsageError:
+            std::fprintf(stderr, "pellux: %s\n", error.c_str());
+            PrintUsageHint(stderr);
+            return kExitUsage;
+        case Command::Run:
+            break;
+    }
+
+    const Catalogue catalogue = Catalogue::Load();
+    if (options.catalogue) {
+        WriteCatalogue(options.format, catalogue, stdout);
+        return kExitAllRead;
+    }
+
+    Scan scan(options, catalogue);
+    WalkPaths(options, &scan);
+    scan.Finish();
+    if (options.summary) {
+        // Machine-readable output stays parseable: the chart goes beside it.
+        std::fflush(stdout);
+        scan.summary().Print(options.format == OutputFormat::Human ? stdout : stderr, catalogue);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "pellux: standard output: write failed\n");
+        return kExitSomeUnread;
+    }
+    return scan.someUnread() ? kExitSomeUnread : kExitAllRead;
 }
 
 }  // namespace
+}  // namespace plx::cli
 
 int main(int argc, char** argv) {
-    std::int32_t hint = 0;
-    bool asBlock = false;
-    std::vector<const char*> paths;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (!optionsDone && std::strcmp(arg, "--") == 0) {
-            optionsDone = true;
-        } else if (!optionsDone && std::strcmp(arg, "--help") == 0) {
-            PrintUsage(stdout);
-            return 0;
-        } else if (!optionsDone && std::strcmp(arg, "--block") == 0) {
-            asBlock = true;
-        } else if (!optionsDone && std::strcmp(arg, "--hint") == 0) {
-            if (i + 1 >= argc || !ParseHint(argv[i + 1], &hint)) {
-                std::fprintf(stderr, "pellux: --hint needs a whole number\n");
-                return kExitUsage;
-            }
-            ++i;
-        } else if (!optionsDone && arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "pellux: unknown option %s\n", arg);
-            PrintUsage(stderr);
-            return kExitUsage;
-        } else {
-            paths.push_back(arg);
-        }
-    }
-    if (paths.empty()) {
-        PrintUsage(stderr);
-        return kExitUsage;
-    }
-
-    int status = 0;
-    for (const char* path : paths) {
-        std::uint32_t version = 0;
-        std::int32_t code;
-        if (asBlock) {
-            std::vector<unsigned char> bytes;
-            if (!ReadBlock(path, &bytes)) {
-                std::fprintf(stderr, "pellux: %s: %s\n", path, std::strerror(errno));
-                status = 1;
-                continue;
-            }
-            code = PelluxBlock(bytes.data(), static_cast<std::int32_t>(bytes.size()), hint, &version);
-        } else {
-            code = PelluxFile(path, hint, &version, nullptr);
-        }
-        if (code < 0) {
-            std::fprintf(stderr, "pellux: %s: %s\n", path, DescribeFailure(code));
-            status = 1;
-            continue;
-        }
-        std::printf("%s: code %d, version %u\n", path, code, version);
-    }
-    return status;
+    return plx::cli::Run(argc, argv);
 }

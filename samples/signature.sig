@@ -1,0 +1,2 @@
+®MD+¯Text written with Signature.
+Text written with Signature.

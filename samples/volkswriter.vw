@@ -1,0 +1,3 @@
+..PAGE 66
+..HEAD Annual report
+Text of the annual report.

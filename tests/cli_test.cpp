@@ -1,0 +1,1090 @@
+// The command-line tool, run as a subprocess on real files and directories:
+// every output format parsed back, exit statuses, unreadable files, awkward
+// names, standard input, lists of paths, the samples and their list.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plx::test {
+namespace {
+
+const std::string kTool = PELLUX_TOOL;
+const std::string kSamples = PELLUX_SOURCE_DIR "/samples";
+const std::string kSamplesList = PELLUX_SOURCE_DIR "/tests/samples_expected.tsv";
+
+// ---- Running the tool -----------------------------------------------------
+
+struct RunOptions {
+    std::string input;             // standard input
+    bool asNobody = false;         // drop root's rights, so that modes count
+    int stderrTerminal = -1;       // a terminal for standard error (pty slave)
+    std::string* terminalOutput = nullptr;  // what the terminal received
+    int terminalMaster = -1;
+};
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when killed
+    std::string out;
+    std::string err;
+};
+
+// The user id nobody runs as.
+constexpr uid_t kNobody = 65534;
+
+RunOptions AsNobody(bool yes) {
+    RunOptions options;
+    options.asNobody = yes;
+    return options;
+}
+
+RunResult RunTool(const std::vector<std::string>& args, const RunOptions& options = {});
+
+RunResult RunTool(const std::vector<std::string>& args, const std::string& input) {
+    RunOptions options;
+    options.input = input;
+    return RunTool(args, options);
+}
+
+RunResult RunTool(const std::vector<std::string>& args, const RunOptions& options) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+    std::vector<std::string> argvStrings = {kTool};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : argvStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(options.stderrTerminal >= 0 ? options.stderrTerminal : err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (options.terminalMaster >= 0) close(options.terminalMaster);
+        if (options.stderrTerminal >= 0) close(options.stderrTerminal);
+        if (options.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(126);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (options.stderrTerminal >= 0) close(options.stderrTerminal);
+
+    RunResult result;
+    std::size_t written = 0;
+    int inFd = in[1];
+    if (options.input.empty()) {
+        close(inFd);
+        inFd = -1;
+    }
+    int outFd = out[0], errFd = err[0], termFd = options.terminalMaster;
+    while (outFd >= 0 || errFd >= 0 || termFd >= 0 || inFd >= 0) {
+        std::vector<pollfd> fds;
+        if (inFd >= 0) fds.push_back({inFd, POLLOUT, 0});
+        for (int fd : {outFd, errFd, termFd}) {
+            if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        for (const pollfd& p : fds) {
+            if (p.revents == 0) continue;
+            if (p.fd == inFd) {
+                const ssize_t n = write(inFd, options.input.data() + written, options.input.size() - written);
+                if (n > 0) written += static_cast<std::size_t>(n);
+                if (n < 0 || written == options.input.size()) {
+                    close(inFd);
+                    inFd = -1;
+                }
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = read(p.fd, buffer, sizeof buffer);
+            std::string* sink = p.fd == outFd ? &result.out : p.fd == errFd ? &result.err : options.terminalOutput;
+            if (n > 0) {
+                sink->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                // End of file (or EIO once a terminal's last user is gone).
+                close(p.fd);
+                if (p.fd == outFd) outFd = -1;
+                if (p.fd == errFd) errFd = -1;
+                if (p.fd == termFd) termFd = -1;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// ---- Files and directories of a test ----------------------------------------
+
+class TempTree {
+public:
+    TempTree() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/pellux-cli-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        root_ = mkdtemp(name.data());
+        chmod(root_.c_str(), 0755);  // nobody must reach into it
+    }
+    ~TempTree() { Remove(root_); }
+
+    const std::string& root() const { return root_; }
+    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+
+    std::string Write(const std::string& relative, const std::string& bytes) {
+        const std::string path = Path(relative);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string Dir(const std::string& relative) {
+        const std::string path = Path(relative);
+        mkdir(path.c_str(), 0755);
+        return path;
+    }
+
+private:
+    static void Remove(const std::string& path) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) return;
+        if (S_ISDIR(info.st_mode)) {
+            chmod(path.c_str(), 0755);
+            if (DIR* dir = opendir(path.c_str())) {
+                std::vector<std::string> names;
+                while (const dirent* e = readdir(dir)) {
+                    const std::string name = e->d_name;
+                    if (name != "." && name != "..") names.push_back(name);
+                }
+                closedir(dir);
+                for (const std::string& n : names) Remove(path + "/" + n);
+            }
+            rmdir(path.c_str());
+        } else {
+            unlink(path.c_str());
+        }
+    }
+    std::string root_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string kText = "Plain text for the tool.\r\nSecond line.\r\n";
+std::string SampleBytes(const std::string& name) { return ReadFile(kSamples + "/" + name); }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Well-formed UTF-8: no stray continuation bytes, overlong forms,
+// surrogates, values past U+10FFFF or sequences cut short.
+bool IsUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                          : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > n) return false;
+        unsigned cp = length == 1 ? c : c & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        i += length;
+    }
+    return true;
+}
+
+// ---- JSON Lines, parsed back ------------------------------------------------
+
+// A JSON value as the tool writes them: null, numbers, strings, arrays of
+// values. Strings come back as bytes: \udc80..\udcff (the surrogate
+// escapes) as the bytes 80..FF, every other code point as UTF-8.
+struct Json {
+    enum Kind { Null, Number, String, Array, Object } kind = Null;
+    long long number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::map<std::string, Json> fields;
+
+    const Json& operator[](const std::string& key) const {
+        static const Json missing;
+        const auto it = fields.find(key);
+        return it == fields.end() ? missing : it->second;
+    }
+    bool has(const std::string& key) const { return fields.count(key) != 0; }
+};
+
+class JsonParser {
+public:
+    explicit JsonParser(const std::string& text) : s_(text) {}
+    bool Parse(Json* value) {
+        if (!Value(value)) return false;
+        Space();
+        return at_ == s_.size();
+    }
+
+private:
+    void Space() {
+        while (at_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[at_]))) ++at_;
+    }
+    bool Literal(const char* word) {
+        const std::size_t n = std::strlen(word);
+        if (s_.compare(at_, n, word) != 0) return false;
+        at_ += n;
+        return true;
+    }
+    static void AppendUtf8(unsigned cp, std::string* out) {
+        if (cp < 0x80) {
+            *out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *out += static_cast<char>(0xC0 | (cp >> 6));
+            *out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *out += static_cast<char>(0xE0 | (cp >> 12));
+            *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *out += static_cast<char>(0xF0 | (cp >> 18));
+            *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    bool Hex4(unsigned* value) {
+        if (at_ + 4 > s_.size()) return false;
+        *value = static_cast<unsigned>(std::stoul(s_.substr(at_, 4), nullptr, 16));
+        at_ += 4;
+        return true;
+    }
+    bool StringValue(std::string* out) {
+        if (s_[at_] != '"') return false;
+        ++at_;
+        while (at_ < s_.size() && s_[at_] != '"') {
+            const unsigned char c = static_cast<unsigned char>(s_[at_++]);
+            if (c < 0x20) return false;  // raw control characters are not JSON
+            if (c != '\\') {
+                *out += static_cast<char>(c);
+                continue;
+            }
+            const char e = s_[at_++];
+            switch (e) {
+                case '"': *out += '"'; break;
+                case '\\': *out += '\\'; break;
+                case '/': *out += '/'; break;
+                case 'b': *out += '\b'; break;
+                case 'f': *out += '\f'; break;
+                case 'n': *out += '\n'; break;
+                case 'r': *out += '\r'; break;
+                case 't': *out += '\t'; break;
+                case 'u': {
+                    unsigned cp = 0;
+                    if (!Hex4(&cp)) return false;
+                    if (cp >= 0xDC80 && cp <= 0xDCFF) {
+                        *out += static_cast<char>(cp - 0xDC00);
+                    } else if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        unsigned low = 0;
+                        if (!Literal("\\u") || !Hex4(&low)) return false;
+                        AppendUtf8(0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00), out);
+                    } else {
+                        AppendUtf8(cp, out);
+                    }
+                    break;
+                }
+                default: return false;
+            }
+        }
+        if (at_ >= s_.size()) return false;
+        ++at_;
+        return true;
+    }
+    bool Value(Json* v) {
+        Space();
+        if (at_ >= s_.size()) return false;
+        const char c = s_[at_];
+        if (c == 'n') return Literal("null");
+        if (c == '"') {
+            v->kind = Json::String;
+            return StringValue(&v->text);
+        }
+        if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+            std::size_t used = 0;
+            v->kind = Json::Number;
+            v->number = std::stoll(s_.substr(at_), &used);
+            at_ += used;
+            return true;
+        }
+        if (c == '[' || c == '{') {
+            const bool object = c == '{';
+            v->kind = object ? Json::Object : Json::Array;
+            ++at_;
+            Space();
+            if (at_ < s_.size() && s_[at_] == (object ? '}' : ']')) {
+                ++at_;
+                return true;
+            }
+            for (;;) {
+                std::string key;
+                if (object) {
+                    Space();
+                    if (!StringValue(&key)) return false;
+                    Space();
+                    if (!Literal(":")) return false;
+                }
+                Json item;
+                if (!Value(&item)) return false;
+                if (object) {
+                    v->fields[key] = item;
+                } else {
+                    v->items.push_back(item);
+                }
+                Space();
+                if (Literal(",")) continue;
+                return Literal(object ? "}" : "]");
+            }
+        }
+        return false;
+    }
+
+    const std::string& s_;
+    std::size_t at_ = 0;
+};
+
+// Every line of out as one JSON object; a line that does not parse fails
+// the test.
+std::vector<Json> JsonLines(const std::string& out) {
+    std::vector<Json> records;
+    for (const std::string& line : Lines(out)) {
+        Json record;
+        EXPECT_TRUE(JsonParser(line).Parse(&record)) << "not JSON: " << line;
+        EXPECT_EQ(record.kind, Json::Object) << line;
+        records.push_back(record);
+    }
+    return records;
+}
+
+std::vector<std::string> Strings(const Json& array) {
+    std::vector<std::string> out;
+    for (const Json& item : array.items) out.push_back(item.text);
+    return out;
+}
+
+// ---- CSV, parsed back -------------------------------------------------------
+
+// RFC 4180 records: quoted fields may hold commas, quotes ("") and line ends.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false, fieldStarted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && !fieldStarted) {
+            quoted = fieldStarted = true;
+        } else if (c == ',') {
+            record.push_back(field);
+            field.clear();
+            fieldStarted = false;
+        } else if (c == '\n') {
+            record.push_back(field);
+            records.push_back(record);
+            record.clear();
+            field.clear();
+            fieldStarted = false;
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    EXPECT_TRUE(field.empty() && record.empty()) << "CSV does not end with a line end";
+    return records;
+}
+
+// The path column's escapes undone: \\ \n \r \t \xHH.
+std::string UnescapeCsvPath(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char e = text[++i];
+        if (e == 'n') {
+            out += '\n';
+        } else if (e == 'r') {
+            out += '\r';
+        } else if (e == 't') {
+            out += '\t';
+        } else if (e == 'x' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += e;
+        }
+    }
+    return out;
+}
+
+// CSV records as maps from the header row's column names.
+std::vector<std::map<std::string, std::string>> CsvTable(const std::string& text) {
+    const auto records = CsvRecords(text);
+    std::vector<std::map<std::string, std::string>> table;
+    if (records.empty()) return table;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        EXPECT_EQ(records[r].size(), records[0].size()) << "record " << r;
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < records[0].size() && c < records[r].size(); ++c) row[records[0][c]] = records[r][c];
+        table.push_back(row);
+    }
+    return table;
+}
+
+// ---- The samples and their list ----------------------------------------------
+
+struct ExpectedSample {
+    std::string file;
+    std::string code, version;            // as text
+    std::string blockCode, blockVersion;  // "-": not decided by a recogniser
+};
+
+std::vector<ExpectedSample> ReadSamplesList() {
+    std::vector<ExpectedSample> rows;
+    std::istringstream in(ReadFile(kSamplesList));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        ExpectedSample row;
+        std::getline(fields, row.file, '\t');
+        std::getline(fields, row.code, '\t');
+        std::getline(fields, row.version, '\t');
+        std::getline(fields, row.blockCode, '\t');
+        std::getline(fields, row.blockVersion, '\t');
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+TEST(Samples, ListAndDirectoryHoldTheSameFiles) {
+    const auto rows = ReadSamplesList();
+    ASSERT_FALSE(rows.empty());
+    std::set<std::string> listed, present;
+    for (const auto& row : rows) EXPECT_TRUE(listed.insert(row.file).second) << "listed twice: " << row.file;
+    DIR* dir = opendir(kSamples.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.') present.insert(e->d_name);
+    }
+    closedir(dir);
+    EXPECT_EQ(listed, present);
+}
+
+TEST(Samples, EveryFileIsIdentifiedAsListed) {
+    // Through PelluxFile (compound documents walked) and, where a
+    // recogniser decides the bytes, as a memory block.
+    for (const bool block : {false, true}) {
+        std::vector<std::string> args = {"--json"};
+        if (block) args.push_back("--block");
+        args.push_back(kSamples);
+        const RunResult run = RunTool(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::map<std::string, Json> results;
+        for (const Json& r : JsonLines(run.out)) results[BaseName(r["path"].text)] = r;
+        for (const ExpectedSample& row : ReadSamplesList()) {
+            const std::string& code = block ? row.blockCode : row.code;
+            const std::string& version = block ? row.blockVersion : row.version;
+            ASSERT_TRUE(results.count(row.file)) << row.file;
+            if (code == "-") continue;
+            const Json& r = results[row.file];
+            EXPECT_EQ(std::to_string(r["code"].number) + "/" + std::to_string(r["version"].number),
+                      code + "/" + version)
+                << row.file << (block ? " as a block" : "");
+            EXPECT_EQ(r["status"].text, "identified") << row.file;
+        }
+    }
+}
+
+TEST(Samples, TheScriptWritesThemAgainByteForByte) {
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+    TempTree tree;
+    const std::string out = tree.Dir("samples");
+    const std::string list = tree.Path("expected.tsv");
+    const std::string command = "/usr/bin/python3 " PELLUX_SOURCE_DIR "/scripts/make_samples.py --out '" + out +
+                                "' --list '" + list + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(list), ReadFile(kSamplesList));
+    for (const ExpectedSample& row : ReadSamplesList()) {
+        EXPECT_EQ(ReadFile(out + "/" + row.file), SampleBytes(row.file)) << row.file;
+    }
+}
+
+// ---- Output formats ---------------------------------------------------------
+
+TEST(Output, HumanLinesNameTheFormat) {
+    const std::string wp = kSamples + "/wordperfect-5.1.wp";
+    RunResult run = RunTool({wp});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, wp + ": WordPerfect for Windows 5.1-5.2 (code 7, version 1)\n");
+    EXPECT_EQ(run.err, "");
+
+    run = RunTool({"-b", wp});
+    EXPECT_EQ(run.out, "WordPerfect for Windows 5.1-5.2 (code 7, version 1)\n");
+
+    run = RunTool({"--brief", "--puid", wp, kSamples + "/navy-dif.dif"});
+    EXPECT_EQ(run.out,
+              "WordPerfect for Windows 5.1-5.2 (code 7, version 1) [x-fmt/394, x-fmt/203]\n"
+              "Navy DIF (WordPerfect) (code 18, version 0) [no PUID]\n");
+}
+
+TEST(Output, NamesFamiliesAndPuidsFollowTheCatalogue) {
+    struct Case {
+        const char* file;
+        const char* name;
+        const char* family;  // nullptr: none
+        std::vector<std::string> puid;
+    };
+    const Case cases[] = {
+        // The first format entry with the code and version text.
+        {"wordperfect-5.1.wp", "WordPerfect for Windows 5.1-5.2", "WordPerfect", {"x-fmt/394", "x-fmt/203"}},
+        {"dos-text.txt", "ASCII (PC)", "ASCII", {"x-fmt/111"}},
+        {"samna-word.sam", "HP AdvanceWrite Plus", "HP AdvanceWrite Plus", {"x-fmt/326"}},
+        // No entry for the version: the family's name.
+        {"framemaker-5.mif", "FrameMaker (MIF)", "FrameMaker (MIF)", {"x-fmt/162"}},
+        {"rich-text.rtf", "Microsoft RTF (Rich Text Format)", "Microsoft RTF (Rich Text Format)",
+         {"fmt/45", "fmt/50", "fmt/52", "fmt/53", "fmt/355"}},
+        // Neither.
+        {"interleaf-8.doc", "unnamed format 46", nullptr, {"x-fmt/329"}},
+        {"mt2.mt2", "unnamed format 105", nullptr, {}},
+        // Codes that several families list.
+        {"pfs-write.pfs", "PFS WRITE Ver C", "PFS WRITE", {"fmt/1414"}},
+        {"professional-write-2.pfs", "Professional Write 2.0-2.2", "Professional Write", {"x-fmt/353"}},
+        {"first-choice-3.fw", "PFS First Choice 3.0", "PFS First Choice", {"fmt/1283"}},
+        {"ongo.ong", "onGo", "Uniplex onGo Write", {}},
+        {"wordstar-windows.wsd", "WordStar For Windows 1.0", "WordStar", {"x-fmt/206"}},
+        {"legacy.leg", "Legacy 1.x, 2.0", "Legacy", {"x-fmt/206"}},
+        {"bitmap.bmp", "Windows Bitmap (BMP,DIB)", "Windows Bitmap (BMP,DIB,RLE)", {"fmt/116", "fmt/118", "fmt/119"}},
+        {"os2-bitmap.bmp", "OS/2 Bitmap (BMP)", "OS/2 Bitmap (BMP)", {"fmt/115", "x-fmt/270"}},
+    };
+    std::vector<std::string> args = {"--json"};
+    for (const Case& c : cases) args.push_back(kSamples + "/" + c.file);
+    const RunResult run = RunTool(args);
+    const std::vector<Json> records = JsonLines(run.out);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Json& r = records[i];
+        const Case& c = cases[i];
+        EXPECT_EQ(r["path"].text, kSamples + "/" + c.file);
+        EXPECT_EQ(r["name"].text, c.name) << c.file;
+        if (c.family == nullptr) {
+            EXPECT_EQ(r["family"].kind, Json::Null) << c.file;
+        } else {
+            EXPECT_EQ(r["family"].text, c.family) << c.file;
+        }
+        EXPECT_EQ(r["puid"].kind, Json::Array) << c.file;
+        EXPECT_EQ(Strings(r["puid"]), c.puid) << c.file;
+        EXPECT_EQ(r["status"].text, "identified");
+        EXPECT_FALSE(r.has("error"));
+    }
+}
+
+TEST(Output, CsvCarriesTheSameRecordsAsJson) {
+    const RunResult json = RunTool({"--json", kSamples});
+    const RunResult csv = RunTool({"--csv", kSamples});
+    EXPECT_EQ(csv.status, 0);
+    const std::vector<Json> records = JsonLines(json.out);
+    EXPECT_EQ(Lines(csv.out).front(), "path,code,version,name,family,puid,status,error");
+    const auto table = CsvTable(csv.out);
+    ASSERT_EQ(table.size(), records.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Json& r = records[i];
+        const auto& row = table[i];
+        EXPECT_EQ(UnescapeCsvPath(row.at("path")), r["path"].text);
+        EXPECT_EQ(row.at("code"), std::to_string(r["code"].number));
+        EXPECT_EQ(row.at("version"), std::to_string(r["version"].number));
+        EXPECT_EQ(row.at("name"), r["name"].text);
+        EXPECT_EQ(row.at("family"), r["family"].text);
+        std::string puids;
+        for (const std::string& p : Strings(r["puid"])) puids += (puids.empty() ? "" : ";") + p;
+        EXPECT_EQ(row.at("puid"), puids);
+        EXPECT_EQ(row.at("status"), "identified");
+        EXPECT_EQ(row.at("error"), "");
+    }
+}
+
+TEST(Output, EmptyFileIsAResultNotAnError) {
+    TempTree tree;
+    const std::string empty = tree.Write("empty.txt", "");
+    RunResult run = RunTool({empty});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, empty + ": empty file (code -2)\n");
+    EXPECT_EQ(run.err, "");
+
+    run = RunTool({"--json", empty});
+    const auto records = JsonLines(run.out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["status"].text, "empty");
+    EXPECT_EQ(records[0]["code"].number, -2);
+    EXPECT_EQ(records[0]["version"].kind, Json::Null);
+    EXPECT_EQ(records[0]["name"].kind, Json::Null);
+}
+
+// ---- Directory trees, errors and exit statuses ------------------------------
+
+TEST(Tree, DirectoriesAreWalkedInNameOrder) {
+    TempTree tree;
+    tree.Dir("b");
+    tree.Dir("b/inner");
+    tree.Write("c.txt", kText);
+    tree.Write("a.gif", SampleBytes("gif.gif"));
+    tree.Write("b/inner/z.pdf", SampleBytes("pdf.pdf"));
+    tree.Write("b/m.txt", kText);
+    const RunResult run = RunTool({tree.root()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, tree.Path("a.gif") + ": Compuserve GIF (code 512, version 0)\n" +
+                           tree.Path("b/inner/z.pdf") + ": Adobe Acrobat PDF (code 107, version 0)\n" +
+                           tree.Path("b/m.txt") + ": ASCII (PC) (code 1, version 0)\n" +
+                           tree.Path("c.txt") + ": ASCII (PC) (code 1, version 0)\n");
+}
+
+TEST(Tree, AnUnreadableFileIsReportedAndTheScanGoesOn) {
+    TempTree tree;
+    tree.Write("a.txt", kText);
+    const std::string locked = tree.Write("b-locked.txt", kText);
+    chmod(locked.c_str(), 0);
+    tree.Dir("c");
+    tree.Write("c/d.txt", kText);
+    const bool root = geteuid() == 0;  // root reads anything: run as nobody
+
+    RunResult run = RunTool({tree.root()}, AsNobody(root));
+    ASSERT_NE(run.status, 126) << "cannot run as nobody";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pellux: " + locked + ": Permission denied\n");
+    EXPECT_EQ(run.out, tree.Path("a.txt") + ": ASCII (PC) (code 1, version 0)\n" + tree.Path("c/d.txt") +
+                           ": ASCII (PC) (code 1, version 0)\n");
+
+    run = RunTool({"--json", tree.root()}, AsNobody(root));
+    EXPECT_EQ(run.status, 1);
+    const auto records = JsonLines(run.out);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1]["path"].text, locked);
+    EXPECT_EQ(records[1]["status"].text, "error");
+    EXPECT_EQ(records[1]["error"].text, "Permission denied");
+    EXPECT_EQ(records[1]["code"].number, -1);
+    EXPECT_EQ(records[1]["name"].kind, Json::Null);
+    EXPECT_EQ(records[2]["status"].text, "identified");
+
+    // An unlistable directory is a failure of its own; the rest is read.
+    chmod(locked.c_str(), 0644);
+    chmod(tree.Path("c").c_str(), 0);
+    run = RunTool({"--csv", tree.root()}, AsNobody(root));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pellux: " + tree.Path("c") + ": Permission denied\n");
+    const auto table = CsvTable(run.out);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[2].at("status"), "error");
+    EXPECT_EQ(table[2].at("error"), "Permission denied");
+}
+
+TEST(Tree, ExitStatusTellsWhetherEveryPathWasRead) {
+    const std::string text = kSamples + "/dos-text.txt";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{text}, 0, "read"},
+        {{text, "/nonexistent/file"}, 1, "a missing path"},
+        {{"--bogus", text}, 2, "an unknown option"},
+        {{"-q", text}, 2, "an unknown short option"},
+        {{"--hint"}, 2, "--hint without its number"},
+        {{"--hint", "seven", text}, 2, "--hint with a word"},
+        {{"--hint=99999999999", text}, 2, "--hint beyond 32 bits"},
+        {{}, 2, "no path"},
+        {{"--json", "--csv", text}, 2, "two output formats"},
+        {{"-b", "--json", text}, 2, "-b with JSON"},
+        {{"-0", text}, 2, "-0 without --files-from"},
+        {{"--files-from", "-", "-"}, 2, "standard input twice"},
+        {{"--catalogue", text}, 2, "--catalogue with a path"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunTool(c.args);
+        EXPECT_EQ(run.status, c.status) << c.why;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "") << c.why;
+            EXPECT_NE(run.err.find("pellux --help"), std::string::npos) << c.why;
+        }
+    }
+    const RunResult missing = RunTool({text, "/nonexistent/file"});
+    EXPECT_EQ(missing.out, text + ": ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(missing.err, "pellux: /nonexistent/file: No such file or directory\n");
+}
+
+TEST(Tree, SymbolicLinksAreFollowedOnlyWithL) {
+    TempTree tree;
+    tree.Dir("real");
+    tree.Write("real/a.gif", SampleBytes("gif.gif"));
+    tree.Dir("top");
+    ASSERT_EQ(symlink("../real", tree.Path("top/dir-link").c_str()), 0);
+    ASSERT_EQ(symlink("../real/a.gif", tree.Path("top/file-link").c_str()), 0);
+    tree.Write("top/text.txt", kText);
+
+    RunResult run = RunTool({"-b", tree.Path("top")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "ASCII (PC) (code 1, version 0)\n");
+
+    run = RunTool({"-L", tree.Path("top")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, tree.Path("top/dir-link/a.gif") + ": Compuserve GIF (code 512, version 0)\n" +
+                           tree.Path("top/file-link") + ": Compuserve GIF (code 512, version 0)\n" +
+                           tree.Path("top/text.txt") + ": ASCII (PC) (code 1, version 0)\n");
+
+    // A path named on the command line is followed without -L.
+    run = RunTool({"-b", tree.Path("top/file-link")});
+    EXPECT_EQ(run.out, "Compuserve GIF (code 512, version 0)\n");
+
+    // With -L, a link back into the walk and a dangling link are failures;
+    // the rest is read.
+    ASSERT_EQ(symlink(".", tree.Path("real/self").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", tree.Path("real/dangling").c_str()), 0);
+    run = RunTool({"-L", "-b", tree.Path("real")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Compuserve GIF (code 512, version 0)\n");
+    EXPECT_EQ(run.err, "pellux: " + tree.Path("real/dangling") + ": No such file or directory\n" +
+                           "pellux: " + tree.Path("real/self") + ": Too many levels of symbolic links\n");
+}
+
+TEST(Tree, APathLongerThanTheLibraryTakesIsStillIdentified) {
+    // The library copies at most 299 characters of a path; the tool's own
+    // input procedures open the file by its full path.
+    TempTree tree;
+    std::string relative;
+    for (int i = 0; i < 8; ++i) {
+        relative += std::string(40, static_cast<char>('a' + i));
+        tree.Dir(relative);
+        relative += "/";
+    }
+    const std::string file = tree.Write(relative + "deep.pdf", SampleBytes("pdf.pdf"));
+    ASSERT_GT(file.size(), 300u);
+    const RunResult run = RunTool({"-b", tree.root()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Adobe Acrobat PDF (code 107, version 0)\n");
+}
+
+// ---- Awkward names ------------------------------------------------------------
+
+TEST(Names, NewlinesAndInvalidUtf8ComeBackExactly) {
+    TempTree tree;
+    const std::string names[] = {"new\nline.txt", std::string("bad\xff\xfe name.txt"), "tab\tand \"quote\",comma.txt",
+                                 "back\\slash.txt", "caf\xc3\xa9 ok.txt", std::string("surrogate \xed\xb2\x80.txt"),
+                                 std::string("overlong \xc0\xaf.txt"), "four bytes \xf0\x9f\x98\x80.txt",
+                                 std::string("cut short \xe2\x82.txt")};
+    for (const std::string& name : names) tree.Write(name, kText);
+
+    RunResult run = RunTool({"--json", tree.root()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(IsUtf8(run.out));  // as every JSON text must be
+    std::set<std::string> fromJson;
+    for (const Json& r : JsonLines(run.out)) fromJson.insert(r["path"].text);
+
+    run = RunTool({"--csv", tree.root()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(IsUtf8(run.out));
+    std::set<std::string> fromCsv;
+    for (const auto& row : CsvTable(run.out)) fromCsv.insert(UnescapeCsvPath(row.at("path")));
+    // Every CSV record is one line: the escapes keep line ends out of paths.
+    EXPECT_EQ(Lines(run.out).size(), std::size(names) + 1);
+
+    std::set<std::string> expected;
+    for (const std::string& name : names) expected.insert(tree.Path(name));
+    EXPECT_EQ(fromJson, expected);
+    EXPECT_EQ(fromCsv, expected);
+
+    // In the JSON text, a byte outside UTF-8 is a surrogate escape and
+    // well-formed UTF-8 stands as it is.
+    run = RunTool({"--json", tree.Path(names[1]), tree.Path(names[4])});
+    EXPECT_NE(run.out.find("bad\\uDCFF\\uDCFE name.txt"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("caf\xc3\xa9 ok.txt"), std::string::npos) << run.out;
+
+    // People's lines keep one line per file.
+    run = RunTool({tree.Path(names[0])});
+    EXPECT_EQ(run.out, tree.Path("new\\nline.txt") + ": ASCII (PC) (code 1, version 0)\n");
+}
+
+// ---- Standard input and lists of paths --------------------------------------
+
+TEST(Input, StandardInputIsIdentifiedAsABlock) {
+    RunResult run = RunTool({"--json", "-"}, SampleBytes("gif.gif"));
+    EXPECT_EQ(run.status, 0);
+    auto records = JsonLines(run.out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["path"].text, "-");
+    EXPECT_EQ(records[0]["code"].number, 512);
+
+    run = RunTool({"-", kSamples + "/pdf.pdf"}, kText);
+    EXPECT_EQ(run.out, "-: ASCII (PC) (code 1, version 0)\n" + kSamples +
+                           "/pdf.pdf: Adobe Acrobat PDF (code 107, version 0)\n");
+}
+
+TEST(Input, FilesFromReadsNewlineAndNulSeparatedLists) {
+    TempTree tree;
+    const std::string gif = tree.Write("a.gif", SampleBytes("gif.gif"));
+    const std::string odd = tree.Write("odd\nname.pdf", SampleBytes("pdf.pdf"));
+    const std::string dir = tree.Dir("dir");
+    tree.Write("dir/x.txt", kText);
+
+    // NUL-separated, from standard input and from a file: the name with a
+    // line end in it is one entry; a listed directory is walked.
+    const std::string nulList = gif + '\0' + odd + '\0' + dir + '\0';
+    const std::string listFile = tree.Write("list.bin", nulList);
+    const std::set<std::string> expected = {gif, odd, tree.Path("dir/x.txt")};
+    for (const bool fromStdin : {true, false}) {
+        const RunResult run = fromStdin ? RunTool({"--json", "-0", "--files-from", "-"}, nulList)
+                                        : RunTool({"--json", "--null", "--files-from=" + listFile});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::set<std::string> paths;
+        for (const Json& r : JsonLines(run.out)) {
+            paths.insert(r["path"].text);
+            EXPECT_EQ(r["status"].text, "identified");
+        }
+        EXPECT_EQ(paths, expected);
+    }
+
+    // One path per line; empty lines are skipped; a missing entry is an
+    // error of its own.
+    const RunResult run = RunTool({"-b", "--files-from", "-"}, gif + "\n\n" + tree.Path("missing") + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Compuserve GIF (code 512, version 0)\n");
+    EXPECT_EQ(run.err, "pellux: " + tree.Path("missing") + ": No such file or directory\n");
+
+    const RunResult noList = RunTool({"--files-from", tree.Path("no-list")});
+    EXPECT_EQ(noList.status, 1);
+    EXPECT_EQ(noList.err, "pellux: " + tree.Path("no-list") + ": No such file or directory\n");
+}
+
+TEST(Input, HintAndBlockPassThroughToTheLibrary) {
+    // Five ".pa" lines are too few dot commands for WordStar unless the
+    // caller's hint says WordStar; unhinted they are plain text.
+    TempTree tree;
+    const std::string dots = tree.Write("dots.txt", ".pa\r\n.pa\r\n.pa\r\n.pa\r\n.pa\r\nText.\r\n");
+    EXPECT_EQ(RunTool({"-b", dots}).out, "ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "--hint", "4", dots}).out, "WordStar 3.3, 3.31 (code 4, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "--hint=4", "--block", dots}).out, "WordStar 3.3, 3.31 (code 4, version 0)\n");
+
+    // A compound document's stream is found by the walk of a file; as a
+    // block only its directory entry in the first bytes is seen.
+    const std::string works = kSamples + "/works-mm.wps";
+    EXPECT_EQ(RunTool({"-b", works}).out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "--block", works}).out, "Microsoft Works (WIN) 3.0 (code 39, version 1)\n");
+}
+
+// ---- Summary, catalogue, help ------------------------------------------------
+
+TEST(Summary, CountsLargestFirstWithBars) {
+    TempTree tree;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree.Write(name, kText);
+    for (const char* name : {"d.gif", "e.gif"}) tree.Write(name, SampleBytes("gif.gif"));
+    tree.Write("f.pdf", SampleBytes("pdf.pdf"));
+    RunResult run = RunTool({"--summary", "-b", tree.root()});
+    EXPECT_EQ(run.status, 0);
+    // Labels padded to the widest; the largest count gets 40 marks.
+    const auto row = [](int count, const std::string& label, int marks) {
+        const std::string widest = "Adobe Acrobat PDF (code 107, version 0)";
+        return "  " + std::to_string(count) + "  " + label + std::string(widest.size() - label.size(), ' ') + "  " +
+               std::string(static_cast<std::size_t>(marks), '#') + "\n";
+    };
+    const std::string summary = "\nSummary: 6 files\n" + row(3, "ASCII (PC) (code 1, version 0)", 40) +
+                                row(2, "Compuserve GIF (code 512, version 0)", 27) +
+                                row(1, "Adobe Acrobat PDF (code 107, version 0)", 13);
+    ASSERT_GT(run.out.size(), summary.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - summary.size()), summary);
+
+    // With JSON, the chart goes to standard error and the results stay
+    // JSON Lines.
+    run = RunTool({"--summary", "--json", tree.root()});
+    EXPECT_EQ(JsonLines(run.out).size(), 6u);
+    EXPECT_EQ(run.err, summary);
+}
+
+TEST(Catalogue, ListsEveryEntryInEachFormat) {
+    RunResult run = RunTool({"--catalogue", "--json"});
+    EXPECT_EQ(run.status, 0);
+    std::size_t formats = 0, families = 0;
+    const auto records = JsonLines(run.out);
+    for (const Json& r : records) {
+        (r["entry"].text == "format" ? formats : families) += 1;
+    }
+    EXPECT_EQ(formats, 139u);
+    EXPECT_EQ(families, 82u);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front()["name"].text, "ASCII (PC)");
+    EXPECT_EQ(records.front()["id"].number, 20);
+    EXPECT_EQ(Strings(records.front()["puid"]), std::vector<std::string>{"x-fmt/111"});
+    EXPECT_EQ(records.back()["name"].text, "Adobe Acrobat PDF");
+
+    run = RunTool({"--catalogue", "--csv"});
+    const auto table = CsvTable(run.out);
+    ASSERT_EQ(table.size(), 139u + 82u);
+    EXPECT_EQ(table[137].at("name"), "WordPerfect for Windows 7.0");  // ID 568
+    EXPECT_EQ(table[139 + 72].at("codes"), "006,007,048,707");
+
+    run = RunTool({"--catalogue"});
+    EXPECT_NE(run.out.find(" 20  01   0   ASCII (PC)\n"), std::string::npos);
+    EXPECT_NE(run.out.find(" 5216  006,007,048,707  WordPerfect\n"), std::string::npos);
+}
+
+TEST(Help, ExplainsEveryOptionAndTheManualPageToo) {
+    const RunResult run = RunTool({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(RunTool({"-h"}).out, run.out);
+    // Every option line of the help is followed, before the next one, by
+    // an example: an indented line that runs pellux.
+    std::set<std::string> options;
+    const std::regex option("(^|[ ,])(--[a-z-]+|-[A-Za-z0])");
+    std::string pending;  // the option line still waiting for its example
+    for (const std::string& line : Lines(run.out)) {
+        const bool isOption = line.rfind("  -", 0) == 0 || line.rfind("      --", 0) == 0;
+        const bool isExample = line.rfind(std::string(26, ' '), 0) == 0 && line.find("pellux ") != std::string::npos;
+        if (isOption || line.empty()) {
+            EXPECT_EQ(pending, "") << "no example";
+            pending.clear();
+        }
+        if (isOption) {
+            pending = line;
+            for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m) options.insert((*m)[2]);
+        }
+        if (isExample) pending.clear();
+    }
+    EXPECT_EQ(pending, "") << "no example";
+    for (const char* expected : {"-b", "--brief", "--puid", "--json", "--csv", "--summary", "-L", "--dereference",
+                                 "--files-from", "-0", "--null", "--block", "--hint", "--catalogue", "-h", "--help",
+                                 "-V", "--version"}) {
+        EXPECT_TRUE(options.count(expected)) << expected;
+    }
+
+    // The manual page documents the same options (groff writes - as \-).
+    std::string manual = ReadFile(PELLUX_SOURCE_DIR "/doc/pellux.1");
+    manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
+    for (const std::string& o : options) EXPECT_NE(manual.find(o), std::string::npos) << o << " not in pellux.1";
+
+    const RunResult version = RunTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("pellux [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    EXPECT_NE(manual.find("\"" + version.out.substr(0, version.out.size() - 1) + "\""), std::string::npos)
+        << "the manual page's title line names another version";
+}
+
+// ---- Progress on a terminal ------------------------------------------------
+
+// A pseudo-terminal pair: the tool's standard error is the slave.
+struct Terminal {
+    int master = -1, slave = -1;
+    Terminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    }
+};
+
+// A scan that takes more than a second: the tool waits on a FIFO that a
+// thread opens and fills after 1.5 seconds.
+RunResult SlowScan(TempTree& tree, RunOptions options) {
+    const std::string first = tree.Write("a.txt", kText);
+    const std::string fifo = tree.Path("slow.fifo");
+    mkfifo(fifo.c_str(), 0644);
+    const std::string last = tree.Write("z.gif", SampleBytes("gif.gif"));
+    std::thread writer([fifo] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Without a reader a non-blocking open fails: a tool that never got
+        // to the FIFO cannot hang the test.
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 200; ++tries) {
+            fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (fd >= 0) {
+            const ssize_t ignored = write(fd, kText.data(), kText.size());
+            (void)ignored;
+            close(fd);
+        }
+    });
+    RunResult run = RunTool({first, fifo, last}, options);
+    writer.join();
+    return run;
+}
+
+TEST(Progress, ShownOnAterminalOnlyAndNeverInTheResults) {
+    TempTree tree;
+    Terminal terminal;
+    ASSERT_GE(terminal.slave, 0);
+    std::string shown;
+    RunOptions onTerminal;
+    onTerminal.stderrTerminal = terminal.slave;
+    onTerminal.terminalMaster = terminal.master;
+    onTerminal.terminalOutput = &shown;
+    const RunResult run = SlowScan(tree, onTerminal);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(shown.find("pellux: 2 files,"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("files/s, in " + tree.root()), std::string::npos) << shown;
+    // The line is erased at the end.
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");
+    EXPECT_EQ(Lines(run.out).size(), 3u);
+    EXPECT_EQ(run.out.find("files/s"), std::string::npos);
+
+    // Standard error that is not a terminal gets no progress.
+    TempTree quiet;
+    const RunResult piped = SlowScan(quiet, {});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+}  // namespace plx::test

@@ -1,0 +1,219 @@
+#include "options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef PELLUX_TOOL_VERSION
+#define PELLUX_TOOL_VERSION "unknown"
+#endif
+
+namespace plx::cli {
+namespace {
+
+constexpr const char* kHelp =
+    "usage: pellux [OPTIONS] PATH...\n"
+    "       pellux --catalogue [--json | --csv]\n"
+    "\n"
+    "Identifies the format of each file from its first bytes: word-processor\n"
+    "documents, text, spreadsheets, databases, images, metafiles, drawings,\n"
+    "presentations and archives, many of them decades old. A directory is\n"
+    "searched recursively, in name order; - identifies standard input.\n"
+    "\n"
+    "Output, one record per file:\n"
+    "  (default)             path: display name (code C, version V)\n"
+    "  -b, --brief           the same without the path\n"
+    "                          pellux -b LETTER.DOC\n"
+    "      --puid            add the PRONOM identifiers (PUIDs) to each line\n"
+    "                          pellux --puid REPORT.WP5\n"
+    "      --json            JSON Lines: path, code, version, name, family, puid,\n"
+    "                        status, and error for a file that could not be read\n"
+    "                          pellux --json old-disk/ > results.jsonl\n"
+    "      --csv             CSV with a header row, the same fields\n"
+    "                          pellux --csv old-disk/ > results.csv\n"
+    "      --summary         end with counts per format, largest first, as a bar\n"
+    "                        chart (on standard error with --json and --csv)\n"
+    "                          pellux --summary old-disk/\n"
+    "\n"
+    "Input:\n"
+    "  -L, --dereference     follow symbolic links met while walking directories\n"
+    "                        (paths named on the command line are always followed)\n"
+    "                          pellux -L archive/\n"
+    "      --files-from FILE read the paths to identify from FILE, one per line;\n"
+    "                        - reads the list from standard input\n"
+    "                          find /mnt/disk -name '*.DOC' | pellux --files-from -\n"
+    "  -0, --null            the --files-from list is separated by NUL bytes\n"
+    "                          find /mnt/disk -type f -print0 | pellux -0 --files-from -\n"
+    "      --block           identify the first 65535 bytes of each file as a block\n"
+    "                        in memory (no walk of compound documents)\n"
+    "                          pellux --block BUDGET.XLS\n"
+    "      --hint N          the format code you expect; its recogniser runs first\n"
+    "                          pellux --hint 7 DRAFT.DOC\n"
+    "\n"
+    "Other:\n"
+    "      --catalogue       list every format entry and family of the catalogue\n"
+    "                          pellux --catalogue --csv > catalogue.csv\n"
+    "  -h, --help            show this help\n"
+    "                          pellux --help | less\n"
+    "  -V, --version         show the version\n"
+    "                          pellux --version\n"
+    "\n"
+    "A file that cannot be opened or read gets a line on standard error and the\n"
+    "scan goes on. Exit status: 0 when every path was read, 1 when some could\n"
+    "not be, 2 for a usage error.\n";
+
+bool ParseHint(const char* text, std::int32_t* hint) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    *hint = static_cast<std::int32_t>(value);
+    return true;
+}
+
+// "--name" alone or "--name=value"; *value is null for the first form.
+bool MatchLong(const char* arg, const char* name, const char** value) {
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(arg, name, length) != 0) return false;
+    if (arg[length] == '\0') {
+        *value = nullptr;
+        return true;
+    }
+    if (arg[length] == '=') {
+        *value = arg + length + 1;
+        return true;
+    }
+    return false;
+}
+
+bool SetFormat(Options* options, OutputFormat format, std::string* error) {
+    if (options->format != OutputFormat::Human && options->format != format) {
+        *error = "--json and --csv exclude each other";
+        return false;
+    }
+    options->format = format;
+    return true;
+}
+
+}  // namespace
+
+Command ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+    bool optionsDone = false;
+    bool wantHelp = false;
+    bool wantVersion = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (optionsDone || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
+            options->paths.emplace_back(arg);
+            continue;
+        }
+        if (std::strcmp(arg, "--") == 0) {
+            optionsDone = true;
+            continue;
+        }
+        if (arg[1] != '-') {
+            // Bundled short flags: -bL0.
+            for (const char* flag = arg + 1; *flag != '\0'; ++flag) {
+                switch (*flag) {
+                    case 'b': options->bare = true; break;
+                    case 'L': options->followLinks = true; break;
+                    case '0': options->nulSeparated = true; break;
+                    case 'h': wantHelp = true; break;
+                    case 'V': wantVersion = true; break;
+                    default:
+                        *error = std::string("unknown option -") + *flag;
+                        return Command::UsageError;
+                }
+            }
+            continue;
+        }
+        const char* value = nullptr;
+        if (std::strcmp(arg, "--brief") == 0) {
+            options->bare = true;
+        } else if (std::strcmp(arg, "--dereference") == 0) {
+            options->followLinks = true;
+        } else if (std::strcmp(arg, "--null") == 0) {
+            options->nulSeparated = true;
+        } else if (std::strcmp(arg, "--puid") == 0) {
+            options->showPuid = true;
+        } else if (std::strcmp(arg, "--block") == 0) {
+            options->asBlock = true;
+        } else if (std::strcmp(arg, "--summary") == 0) {
+            options->summary = true;
+        } else if (std::strcmp(arg, "--catalogue") == 0) {
+            options->catalogue = true;
+        } else if (std::strcmp(arg, "--json") == 0) {
+            if (!SetFormat(options, OutputFormat::Json, error)) return Command::UsageError;
+        } else if (std::strcmp(arg, "--csv") == 0) {
+            if (!SetFormat(options, OutputFormat::Csv, error)) return Command::UsageError;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            wantHelp = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            wantVersion = true;
+        } else if (MatchLong(arg, "--hint", &value)) {
+            if (value == nullptr) value = i + 1 < argc ? argv[++i] : nullptr;
+            if (value == nullptr || !ParseHint(value, &options->hint)) {
+                *error = "--hint needs a format code (a whole number)";
+                return Command::UsageError;
+            }
+        } else if (MatchLong(arg, "--files-from", &value)) {
+            if (value == nullptr) value = i + 1 < argc ? argv[++i] : nullptr;
+            if (value == nullptr || *value == '\0') {
+                *error = "--files-from needs a file name (- for standard input)";
+                return Command::UsageError;
+            }
+            if (options->filesFrom) {
+                *error = "--files-from may be given once";
+                return Command::UsageError;
+            }
+            options->filesFrom = value;
+        } else {
+            *error = std::string("unknown option ") + arg;
+            return Command::UsageError;
+        }
+    }
+    if (wantHelp) return Command::Help;
+    if (wantVersion) return Command::Version;
+
+    if (options->catalogue) {
+        if (!options->paths.empty() || options->filesFrom) {
+            *error = "--catalogue takes no paths";
+            return Command::UsageError;
+        }
+        return Command::Run;
+    }
+    if (options->bare && options->format != OutputFormat::Human) {
+        *error = "-b applies to the default output, not to --json or --csv";
+        return Command::UsageError;
+    }
+    if (options->nulSeparated && !options->filesFrom) {
+        *error = "-0 applies to the list of --files-from";
+        return Command::UsageError;
+    }
+    if (options->filesFrom && *options->filesFrom == "-" &&
+        std::find(options->paths.begin(), options->paths.end(), "-") != options->paths.end()) {
+        *error = "standard input cannot be both the list of --files-from and a path (-)";
+        return Command::UsageError;
+    }
+    if (options->paths.empty() && !options->filesFrom) {
+        *error = "no path to identify";
+        return Command::UsageError;
+    }
+    return Command::Run;
+}
+
+void PrintHelp(std::FILE* out) {
+    std::fputs(kHelp, out);
+}
+
+void PrintVersion(std::FILE* out) {
+    std::fputs("pellux " PELLUX_TOOL_VERSION "\n", out);
+}
+
+void PrintUsageHint(std::FILE* out) {
+    std::fputs("usage: pellux [OPTIONS] PATH...  (pellux --help explains every option)\n", out);
+}
+
+}  // namespace plx::cli

@@ -1,0 +1,145 @@
+#include "text_escape.h"
+
+#include <cstdio>
+
+namespace plx::cli {
+namespace {
+
+constexpr unsigned kFirstSurrogateEscape = 0xDC00;  // + the byte, 0x80..0xFF
+
+bool InRange(unsigned char c, unsigned low, unsigned high) {
+    return c >= low && c <= high;
+}
+
+std::string Hex2(const char* prefix, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%s%02X", prefix, value);
+    return text;
+}
+
+}  // namespace
+
+std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t size) {
+    if (size == 0) return 0;
+    const unsigned char lead = text[0];
+    if (lead < 0x80) return 1;
+    // The second byte's range depends on the lead byte: it rules out
+    // overlong forms (E0, F0), surrogates (ED) and values past U+10FFFF (F4).
+    std::size_t length;
+    unsigned low = 0x80, high = 0xBF;
+    if (InRange(lead, 0xC2, 0xDF)) {
+        length = 2;
+    } else if (InRange(lead, 0xE0, 0xEF)) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (InRange(lead, 0xF0, 0xF4)) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (size < length || !InRange(text[1], low, high)) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!InRange(text[i], 0x80, 0xBF)) return 0;
+    }
+    return length;
+}
+
+std::string JsonString(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::string out = "\"";
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = p[i];
+        const std::size_t length = Utf8SequenceLength(p + i, size - i);
+        if (length == 0) {
+            out += "\\u" + Hex2("", (kFirstSurrogateEscape + c) >> 8) + Hex2("", c);
+            i += 1;
+            continue;
+        }
+        if (length > 1) {
+            out.append(bytes, i, length);
+        } else if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += Hex2("\\u00", c);
+        } else {
+            out += static_cast<char>(c);
+        }
+        i += length;
+    }
+    out += '"';
+    return out;
+}
+
+std::string CsvEscapedPath(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::string out;
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = p[i];
+        const std::size_t length = Utf8SequenceLength(p + i, size - i);
+        if (length == 0) {
+            out += Hex2("\\x", c);
+            i += 1;
+            continue;
+        }
+        if (length > 1) {
+            out.append(bytes, i, length);
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += Hex2("\\x", c);
+        } else {
+            out += static_cast<char>(c);
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string DisplayPath(const std::string& bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += Hex2("\\x", c);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+}  // namespace plx::cli
