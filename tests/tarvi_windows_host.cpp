@@ -1,0 +1,69 @@
+// The sibling identification library on Windows, run under Wine: a host
+// loads PELLUX.DLL from beside itself, where the real TARVI.DLL lies too,
+// and asks about the files the sibling answers for and a few it must not.
+// Files of the shared corpus are skipped when the corpus is absent.
+//
+// Prints "N passed, N failed" last; exits 1 when anything failed.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using FileFn = std::int32_t(__stdcall*)(const char*, std::int32_t, std::uint32_t*, const void*);
+
+struct Case {
+    const char* path;  // below the source directory
+    std::int32_t code;
+    std::uint32_t version;
+};
+
+constexpr Case kCases[] = {
+    {"tests/fixtures/icon_48x48.ico", 517, 0},
+    {"tests/fixtures/sibling_icon_sizes.ico", 517, 0},
+    {"tests/fixtures/sibling_icon_palette.ico", 517, 0},
+    {"tests/fixtures/sibling_exif.jpg", 521, 0},
+    {"../shared/corpus/files/c013_SAMPLE.WS", 4, 2},
+    {"../shared/corpus/files/c023_simple.doc", 49, 1},
+    {"../shared/corpus/files/c029_fixture-2.doc.cfb", 49, 1},
+    {"../shared/corpus/files/c089_CRLFR9.123", 20, 0},
+    {"../shared/corpus/files/c186_exif-200dpcm.jpg", 521, 0},
+    {"../shared/corpus/files/c198_clipboard.dib", 513, 0},
+    {"../shared/corpus/files/c207_python.ico", 517, 0},
+    {"../shared/corpus/files/c107_CRLFR9.XLS", 0, 0},
+    {"../shared/corpus/files/c165_acc97.mdb", 0, 0},
+    {"../shared/corpus/files/c154_date5.db", 0, 0},
+    {"../shared/corpus/files/c211_fixture.cur", 0, 0},
+};
+
+}  // namespace
+
+int main() {
+    int passed = 0, failed = 0;
+    const HMODULE library = LoadLibraryA("PELLUX.DLL");
+    const auto file = library != nullptr ? reinterpret_cast<FileFn>(GetProcAddress(library, "PelluxFile")) : nullptr;
+    if (file == nullptr) {
+        std::printf("FAILED: PELLUX.DLL and its PelluxFile\n0 passed, 1 failed\n");
+        return 1;
+    }
+    for (const Case& c : kCases) {
+        const std::string path = std::string(PELLUX_SOURCE_DIR) + "/" + c.path;
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            std::printf("skipped: %s\n", c.path);
+            continue;
+        }
+        std::uint32_t version = 99;
+        const std::int32_t code = file(path.c_str(), 0, &version, nullptr);
+        if (code == c.code && version == c.version) {
+            ++passed;
+        } else {
+            ++failed;
+            std::printf("FAILED: %s: code %d, version %u; expected %d, %u\n", c.path, code, version, c.code, c.version);
+        }
+    }
+    FreeLibrary(library);
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
