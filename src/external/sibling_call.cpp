@@ -10,6 +10,9 @@ namespace {
 constexpr std::int32_t kSiblingQuestion = 13;
 constexpr std::uint32_t kSiblingNoAnswer = 0xFFFF;
 constexpr std::size_t kModulePathCapacity = 256;
+// The library's own name is read whole first: it is longer than the
+// sibling's, so it may not fit in modulePath where the sibling's path does.
+constexpr std::size_t kModuleNameCapacity = 4096;
 constexpr std::size_t kDirectoryCapacity = 260;
 // Load results at or below this value are failures, as module handles go.
 constexpr std::uintptr_t kHighestFailedLoad = 32;
@@ -51,12 +54,18 @@ std::int32_t PELLUX_CDECL LentStreamRead(LentStream* stream, void* dest, std::ui
             if (first) taken = n;
         }
         if (count == 0) return taken == 0 ? kReadAtEndOfWindow : 0;
+        // A host's seek procedure may have reported any position, 0x7FFFFFF0
+        // say: the stream ends where a signed 32-bit position does, so that
+        // no position it serves overflows.
+        const std::int64_t nextOffset = std::int64_t{stream->windowOffset} + stream->windowLen;
+        if (nextOffset >= INT32_MAX) return taken == 0 ? kReadAtEndOfWindow : 0;
         std::int32_t got = stream->inputRead != nullptr ? stream->inputRead(stream->window, stream->capacity) : 0;
         if (got <= 0) return taken == 0 ? kReadAtEndOfWindow : 0;
         // A read procedure that reports more than the window holds filled at
         // most the window.
         if (got > stream->capacity) got = stream->capacity;
-        stream->windowOffset += stream->windowLen;
+        if (nextOffset + got > INT32_MAX) got = static_cast<std::int32_t>(INT32_MAX - nextOffset);
+        stream->windowOffset = static_cast<std::int32_t>(nextOffset);
         stream->windowLen = got;
         stream->windowPos = 0;
     }
@@ -99,18 +108,20 @@ std::int32_t PELLUX_CDECL LentStreamQuery(LentStream*, std::int32_t request) {
 }  // extern "C"
 
 std::int32_t CallSiblingIdentifier(LentStream* stream) {
+    char moduleName[kModuleNameCapacity];
     char modulePath[kModulePathCapacity];
     char libraryDirectory[kDirectoryCapacity];
     char savedDirectory[kDirectoryCapacity];
 
-    const std::uint32_t nameLength = GetModuleFileNameA(moduleHandle, modulePath, kModulePathCapacity);
-    if (nameLength == 0 || nameLength >= kModulePathCapacity) return 0;  // no name, or cut short
-    char* separator = std::strrchr(modulePath, kDirectorySeparator);
-    const std::size_t directoryLength = separator != nullptr ? static_cast<std::size_t>(separator - modulePath) + 1 : 0;
+    const std::uint32_t nameLength = GetModuleFileNameA(moduleHandle, moduleName, kModuleNameCapacity);
+    if (nameLength == 0 || nameLength >= kModuleNameCapacity) return 0;  // no name, or cut short
+    const char* separator = std::strrchr(moduleName, kDirectorySeparator);
+    const std::size_t directoryLength = separator != nullptr ? static_cast<std::size_t>(separator - moduleName) + 1 : 0;
     // The sibling's full path must fit beside the directory.
     if (directoryLength + sizeof kSiblingFileName > kModulePathCapacity) return 0;
-    std::memcpy(libraryDirectory, modulePath, directoryLength);
+    std::memcpy(libraryDirectory, moduleName, directoryLength);
     libraryDirectory[directoryLength] = '\0';
+    std::memcpy(modulePath, moduleName, directoryLength);
     std::memcpy(modulePath + directoryLength, kSiblingFileName, sizeof kSiblingFileName);
 
     // The sibling may load companions of its own by relative name: it is

@@ -1,5 +1,6 @@
 // The exported entry points: the whole life of one identification call.
 #include <cstring>
+#include <mutex>
 
 #include "compound/compound.h"
 #include "frame/context.h"
@@ -136,19 +137,35 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
 }  // namespace
 }  // namespace plx
 
+// ---- One call at a time ----------------------------------------------------
+// Hosts call from several threads at once, but a call works on process-wide
+// state: the recognition context, the input record, the compound probe's
+// buffers, the identifier map's first sort. The exports that identify
+// therefore run one at a time under this one lock; a host that already
+// serialises its calls never waits on it.
+namespace plx {
+namespace {
+std::mutex entryLock;
+}  // namespace
+}  // namespace plx
+// ---- end of one call at a time ---------------------------------------------
+
 extern "C" {
 
 PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxFile(const char* path, std::int32_t hint, std::uint32_t* outVersion,
                                                   const FileIoProcs* procs) {
+    const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
     return plx::IdentifyFile(path, hint, outVersion, procs);
 }
 
 PELLUX_EXPORT std::int32_t PELLUX_CALL pellux(const char* path, std::int32_t hint, std::uint32_t* outVersion) {
+    const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
     return plx::IdentifyFile(path, hint, outVersion, nullptr);
 }
 
 PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxBlock(const void* bytes, std::int32_t length, std::int32_t hint,
                                                    std::uint32_t* outVersion) {
+    const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
     return plx::IdentifyBlock(bytes, length, hint, outVersion);
 }
 

@@ -72,4 +72,17 @@ constexpr HFILE kHfileError = -1;
 // This library's own module, saved when the module is loaded.
 extern ModuleHandle moduleHandle;
 
+#if defined(PELLUX_COUNT_RESOURCES) && !defined(_WIN32)
+// Test builds only: the header buffers allocated and released and the files
+// opened and closed by path, so that tests can check that every call gives
+// back what it took.
+struct ResourceCounts {
+    std::int64_t allocations;
+    std::int64_t releases;
+    std::int64_t opens;
+    std::int64_t closes;
+};
+ResourceCounts CountedResources();
+#endif
+
 }  // namespace plx

@@ -10,9 +10,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(PELLUX_COUNT_RESOURCES)
+#include <atomic>
+#endif
+
 namespace plx {
 
 ModuleHandle moduleHandle = nullptr;
+
+#if defined(PELLUX_COUNT_RESOURCES)
+namespace {
+std::atomic<std::int64_t> allocationCount{0}, releaseCount{0}, openCount{0}, closeCount{0};
+void Count(std::atomic<std::int64_t>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+ResourceCounts CountedResources() {
+    return {allocationCount.load(), releaseCount.load(), openCount.load(), closeCount.load()};
+}
+#define PELLUX_COUNT(counter) Count(counter)
+#else
+#define PELLUX_COUNT(counter) ((void)0)
+#endif
 
 namespace {
 // In place of the entry procedure that receives the module handle on
@@ -28,6 +46,7 @@ HFILE _lopen(const char* path, std::int32_t /*mode: always read-only, deny none*
         fd = ::open(path, O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return kHfileError;
+    PELLUX_COUNT(openCount);
     return fd;
 }
 
@@ -48,20 +67,31 @@ std::int32_t _llseek(HFILE file, std::int32_t offset, std::int32_t origin) {
         case 2: whence = SEEK_END; break;
         default: return -1;
     }
+    // A position past 0x7FFFFFFF has no answer: that seek fails, and the
+    // position goes back to where it was, as after any failed seek.
+    const off_t before = ::lseek(file, 0, SEEK_CUR);
     const off_t at = ::lseek(file, offset, whence);
-    if (at < 0 || at > INT32_MAX) return -1;
+    if (at < 0) return -1;
+    if (at > INT32_MAX) {
+        if (before >= 0) ::lseek(file, before, SEEK_SET);
+        return -1;
+    }
     return static_cast<std::int32_t>(at);
 }
 
 HFILE _lclose(HFILE file) {
+    PELLUX_COUNT(closeCount);
     return ::close(file) == 0 ? 0 : kHfileError;
 }
 
 HLOCAL LocalAlloc(std::uint32_t /*flags: fixed memory*/, std::size_t bytes) {
-    return std::malloc(bytes == 0 ? 1 : bytes);
+    void* memory = std::malloc(bytes == 0 ? 1 : bytes);
+    if (memory != nullptr) PELLUX_COUNT(allocationCount);
+    return memory;
 }
 
 HLOCAL LocalFree(HLOCAL memory) {
+    if (memory != nullptr) PELLUX_COUNT(releaseCount);
     std::free(memory);
     return nullptr;
 }

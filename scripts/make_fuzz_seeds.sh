@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the fuzz targets' seed corpora from the project's own inputs.
+#
+#   scripts/make_fuzz_seeds.sh OUT_DIR     seeds in OUT_DIR/{block,file,load_string}
+#
+# The seeds are the headers and files the whole test suite hands to the
+# library (a capture build of the suite records them: bench/capture.cpp),
+# the compound files, sibling scripts and catalogue requests that
+# fuzz/make_seeds.cpp builds, and the shared corpus's real files when
+# ../shared/corpus is there. Some 3,000 files, 20 MB: they are made in the
+# run (scripts/fuzz.sh), not kept in the repository. Build trees: build-fuzz
+# (the fuzz preset) and build-fuzz/capture; the capture is kept in
+# build-fuzz/captured (delete it to capture again).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+if [ -z "${1:-}" ]; then
+  sed -n '2,13p' "$0" >&2
+  exit 2
+fi
+out="$1"
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+cmake --build build-fuzz --target make_fuzz_seeds >/dev/null
+
+# The test suite's inputs, through the benchmark's capture build.
+captured="$root/build-fuzz/captured"
+tree="$root/build-fuzz/capture"
+if [ ! -d "$captured" ]; then
+  if cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_BUILD_BENCH=ON \
+       -DPELLUX_BENCH_CAPTURE=ON >/dev/null 2>&1; then
+    rm -rf "$captured.new" && mkdir -p "$captured.new"
+    for source in tests/*_test.cpp; do
+      program=$(basename "$source" .cpp)
+      cmake --build "$tree" --target "$program" >/dev/null 2>&1 || { echo "capture: $program does not build" >&2; continue; }
+      exe=$(find "$tree/tests" -name "$program" -type f -perm -u+x | head -n 1)
+      [ -n "$exe" ] || continue
+      # Some tests fail in a capture build (it reads inputs twice); their inputs count all the same.
+      (cd tests && PELLUX_CAPTURE_DIR="$captured.new" "$exe" >/dev/null 2>&1) || true
+    done
+    mv "$captured.new" "$captured"
+  else
+    echo "no capture build (the benchmark block needs libbenchmark-dev and libmagic-dev): seeds without the suite's inputs" >&2
+    mkdir -p "$captured"
+  fi
+fi
+
+rm -rf "$out" && mkdir -p "$out"
+inputs=("$captured"/*.cap)
+[ -e "${inputs[0]}" ] || inputs=()
+corpus="$root/../shared/corpus/files"
+[ -d "$corpus" ] && inputs+=("$corpus")
+build-fuzz/fuzz/make_fuzz_seeds "$out" "${inputs[@]}"
+
