@@ -24,9 +24,12 @@ constexpr std::uint8_t kNoSibling[] = {0xFF, 0xFF, 0xFF, 0xFF};
 // o + 128 < headerLen, so the entry and at least one byte after it lie in
 // the header.
 inline bool HasEntryWithoutLeftSibling(const HeaderView h, const void* name, std::uint32_t nameLen) {
+    const auto* nameBytes = static_cast<const std::uint8_t*>(name);
     std::int64_t o = 0;
     for (;;) {
-        if (h.equals(o, name, nameLen) && h.equals(o + kLeftSiblingOffset, kNoSibling, sizeof kNoSibling)) {
+        // The first byte alone turns most blocks away.
+        if ((nameLen == 0 || h.byteIs(o, nameBytes[0])) && h.equals(o, name, nameLen) &&
+            h.equals(o + kLeftSiblingOffset, kNoSibling, sizeof kNoSibling)) {
             return true;
         }
         if (!(o + 2 * kEntrySize < h.size())) return false;

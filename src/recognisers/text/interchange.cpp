@@ -3,6 +3,7 @@
 // the Ami Pro "[ver]" line, the Word Pro prefix, the Interleaf "<!OPS"
 // opening line and the fixed-length lines of Mass-11.
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -84,10 +85,8 @@ std::int32_t CheckNavyDif() {
     std::int32_t count = 0;
     std::int32_t i = 0;
     while (i < end) {
-        if (!h.byteIs(i, kEsc)) {
-            i += 1;
-            continue;
-        }
+        i = search::FindByte(h, i, end, kEsc);  // other bytes are passed one at a time
+        if (i >= end) break;
         if (!h.byteIs(i + 1, '[')) {
             i += 2;
             continue;

@@ -1,6 +1,7 @@
 // Word for DOS and Windows Write, Works word-processor files, Rich Text
 // Format, DisplayWrite and DCA revisable-form text, and HTML pages.
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -96,7 +97,7 @@ std::int32_t CheckMsWorksAlt() {
     if (h.size() <= kDirectoryEntrySize) return 0;
     // A block counts only when at least one byte follows it.
     for (std::int32_t k = 0; k + kDirectoryEntrySize < h.size(); k += kDirectoryEntrySize) {
-        if (h.equals(k, "M\0M\0") && h.equals(k + kLeftSiblingOffset, "\xFF\xFF\xFF\xFF")) {
+        if (h.byteIs(k, 'M') && h.equals(k, "M\0M\0") && h.equals(k + kLeftSiblingOffset, "\xFF\xFF\xFF\xFF")) {
             SetVersion(1);
             return kMsWorks;
         }
@@ -135,13 +136,13 @@ std::int32_t CheckHtml() {
     const HeaderView h = Header();
     if (h.size() < 1) return 0;
     for (std::int32_t i = 0; i < h.size(); ++i) {
-        if (!h.byteIs(i, kTagOpen) || !OpensKnownTag(h, i)) continue;
+        i = search::FindByte(h, i, h.size(), kTagOpen);
+        if (i >= h.size()) break;
+        if (!OpensKnownTag(h, i)) continue;
         // The first known tag decides: it must be closed somewhere after it.
-        for (std::int32_t j = i + 1; j < h.size(); ++j) {
-            if (h.byteIs(j, kTagClose)) {
-                SetVersion(3);
-                return kHtml;
-            }
+        if (search::FindByte(h, i + 1, h.size(), kTagClose) < h.size()) {
+            SetVersion(3);
+            return kHtml;
         }
         return 0;
     }

@@ -3,6 +3,7 @@
 // OfficePower, Uniplex, CEO Write, the "MT2" header, Wang WITA, WiziWord
 // and PDF.
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -138,6 +139,11 @@ std::int32_t CheckUniplex() {
 
     std::int32_t i = 0;
     for (;;) {
+        // Between lines only controls other than CR do anything.
+        if (i > 0) {
+            i = search::FindControlExcept(h, i, last, kCr);
+            if (i >= last) return result;
+        }
         const std::int32_t c = h.at(i);
         if (c < 0x20 && c != kLf && c != kCr) return 0;  // even after a matching line
         bool readLine = false;
@@ -203,6 +209,9 @@ std::int32_t CheckWangWita() {
     if (end <= 0) return 0;
     std::int32_t i = 0;
     for (;;) {
+        // An attempt anywhere but at the first pattern byte fails at once.
+        i = search::FindByte(h, i, end, WangWitaPattern[0].value);
+        if (i >= end) return 0;
         bool matched = true;
         for (const WitaStep& step : WangWitaPattern) {
             if (!h.byteIs(i, step.value)) {

@@ -1,6 +1,7 @@
 // PeachText and XyWrite (text with embedded commands), Rapid File, Wang PC
 // and Lotus Manuscript documents.
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -99,10 +100,8 @@ std::int32_t CheckPeachText() {
     const std::int32_t end = h.size() - kPeachTextTail;
     std::int32_t i = 0;
     while (i < end) {
-        if (!h.byteIs(i, escape)) {
-            ++i;
-            continue;
-        }
+        i = search::FindByte(h, i, end, escape);  // other bytes are passed one at a time
+        if (i >= end) break;
         // "<esc>CMD" and a byte names a new escape character.
         if (h.equals(i + 1, "CMD")) {
             escape = static_cast<std::uint8_t>(h.at(i + 4));
@@ -187,6 +186,17 @@ std::int32_t CheckXyWrite() {
     if (h.size() <= kXyTail) return 0;
     const std::int32_t end = h.size() - kXyTail;
     for (std::int32_t i = 0; i < end; ++i) {
+        // Bytes other than an opener, CR and NUL change nothing. While fewer
+        // than kXyFewBrackets commands have closed, a CR LF only adds a line,
+        // so the lines up to the next opener or NUL are counted at once.
+        if (brackets < kXyFewBrackets) {
+            const std::int32_t next = search::FindEitherByte(h, i, end, kXyOpener, 0x00);
+            lines += search::CountPairs(h, i, next, 0x0D, 0x0A);
+            i = next;
+        } else {
+            i = search::FindAnyOfThree(h, i, end, kXyOpener, 0x0D, 0x00);
+        }
+        if (i >= end) break;
         const std::int32_t c = h.at(i);
         if (c == kXyOpener) {
             // Command text is 7-bit: an 8-bit byte right behind an opener

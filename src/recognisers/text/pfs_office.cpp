@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -197,9 +198,15 @@ std::int32_t CheckTotalWord() {
     const HeaderView h = Header();
     std::int32_t lineEndCount = 0;
     std::int32_t dotCount = 0;
-    for (std::int32_t i = 0; i < h.size(); ++i) {
+    // Only a 14 or two dots can start a match, and neither fits in the last
+    // byte; the answer is decided as soon as either count is reached.
+    const std::int32_t end = h.size() - 1;
+    for (std::int32_t i = 0; i < end; ++i) {
+        i = search::FindByteOrPair(h, i, end, 0x14, '.');
+        if (i >= end) break;
         if (h.equals(i, kVolkswriterLineEnd)) ++lineEndCount;
         if (h.byteIs(i, '.') && IsVolkswriterDotCommand(h, i)) ++dotCount;
+        if (dotCount >= kMinDotCommands || lineEndCount >= kMinLineEnds) break;
     }
     if (dotCount < kMinDotCommands && lineEndCount < kMinLineEnds) return 0;
     SetVersion(0);

@@ -1,6 +1,7 @@
 // Plain text (ASCII family, EBCDIC, PostScript program text), the
 // Communications Format signature, and "$(" tagged text.
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -30,13 +31,82 @@ struct TextCounts {
 // Controls that ordinary text may carry: backspace, tab and 0x12.
 constexpr bool IsAllowedControl(std::uint8_t c) { return c == 0x08 || c == 0x09 || c == 0x12; }
 
+#if defined(__SSE2__)
+// Counts whole 16-byte blocks from i on, as long as a block holds no control
+// but tab, LF and CR and each of its CRs is followed by LF (the byte after
+// the block included). Then every CR LF is one unit and every other byte one
+// unit, so the counts add up lane by lane; a CR in the last lane takes the
+// first byte of the next block with it. Returns the unit boundary reached,
+// at most end (each block and the byte behind it lie below the header's
+// length).
+std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int32_t end, TextCounts& n) {
+    using namespace search;
+    constexpr std::int32_t kMaxBlocksPerSum = 255;  // byte lanes count at most 255
+    const __m128i zero = _mm_setzero_si128();
+    __m128i crs = zero, lfs = zero, spaces = zero, ats = zero, highs = zero;
+    std::int32_t pending = 0, blocks = 0;
+    std::int32_t cr = 0, lf = 0, high = 0;
+    const auto sum = [&zero](__m128i counts) {
+        const __m128i halves = _mm_sad_epu8(counts, zero);
+        return _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
+    };
+    const auto flush = [&]() {
+        cr += sum(crs);
+        lf += sum(lfs);
+        high += sum(highs);
+        n.spaceCount += sum(spaces);
+        n.atCount += sum(ats);
+        crs = lfs = spaces = ats = highs = zero;
+        blocks += pending;
+        pending = 0;
+    };
+    std::int32_t carry = 0;  // the block starts with the LF of a CR LF begun before it
+    while (i + 16 <= end) {
+        const Block v = Load(p + i);
+        const Block isCr = Equal(v, kCr);
+        const Block isLf = Equal(v, kLf);
+        const Block nextIsLf = Equal(Load(p + i + 1), kLf);
+        const Block otherControl = AndNot(Or(Or(isCr, isLf), Equal(v, 0x09)), AtMost(v, 0x1F));
+        const int crMask = Mask(isCr);
+        if (Mask(Or(otherControl, AndNot(nextIsLf, isCr))) != 0) break;
+        crs = _mm_sub_epi8(crs, isCr);
+        lfs = _mm_sub_epi8(lfs, isLf);
+        spaces = _mm_sub_epi8(spaces, Equal(v, 0x20));
+        ats = _mm_sub_epi8(ats, Equal(v, 0x40));
+        highs = _mm_sub_epi8(highs, _mm_cmplt_epi8(v, zero));
+        carry = (crMask >> 15) & 1;
+        i += 16;
+        if (++pending == kMaxBlocksPerSum) flush();
+    }
+    flush();
+    // Every CR counted has its LF in the blocks counted, but the last one's
+    // may be the byte at i.
+    const std::int32_t pairLfsCounted = cr - carry;
+    n.crLfCount += cr;
+    n.lfCount += lf - pairLfsCounted;
+    n.highCount += high;
+    n.lowCount += 16 * blocks - pairLfsCounted - high;
+    return i + carry;
+}
+#endif
+
 // One pass in scan units (CR CR LF, CR LF, or a single byte). The last byte
 // is looked at only as part of a pair or triple.
 TextCounts CountTextUnits(const HeaderView h) {
     TextCounts n;
     const std::int32_t end = h.size() - 1;
     std::int32_t i = 0;
+#if defined(__SSE2__)
+    std::int32_t nextBlockTry = 0;  // after a block that needs the byte loop, past it
+#endif
     while (i < end) {
+#if defined(__SSE2__)
+        if (i >= nextBlockTry) {
+            i = CountOrdinaryBlocks(h.data(), i, end, n);
+            nextBlockTry = i + 16;
+            if (i >= end) break;
+        }
+#endif
         const std::uint8_t c = static_cast<std::uint8_t>(h.at(i));
         std::int32_t unit = 1;
         if (c == kCr) {
@@ -153,6 +223,10 @@ std::int32_t CheckDollarParenTags() {
     if (end <= 0) return 0;
     std::int32_t score = 0;
     for (std::int32_t i = 0; i < end; ++i) {
+        // Bytes other than "$" and CR change nothing (and no tag skipped
+        // over holds a CR).
+        i = search::FindEitherByte(h, i, end, '$', kCr);
+        if (i >= end) break;
         if (!h.byteIs(i, '$')) {
             if (h.byteIs(i, kCr)) return 0;
         } else if (h.byteIs(i + 1, '(')) {

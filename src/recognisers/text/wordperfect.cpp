@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -124,6 +125,8 @@ constexpr Wp4Code Wp4CodeTable[] = {
 // The longest distance: positions are scanned only while this many bytes
 // follow them.
 constexpr std::int32_t kWp4LongestDistance = 148;
+// Every code of the table is C0 or above.
+constexpr std::uint8_t kWp4LowestCode = 0xC0;
 constexpr std::int32_t kWp4Threshold = 10;
 constexpr std::int32_t kWp4HintedThreshold = 2;
 
@@ -153,6 +156,8 @@ std::int32_t CheckWordPerfect4() {
 
     std::int32_t i = 0;
     while (i < scanLimit) {
+        i = search::FindAtLeast(h, i, scanLimit, kWp4LowestCode);  // no row fits a lower byte
+        if (i >= scanLimit) break;
         const std::int32_t b = h.at(i);
         const Wp4Code* fit = nullptr;
         for (const Wp4Code& row : Wp4CodeTable) {
@@ -197,6 +202,8 @@ std::int32_t CheckWordPerfect4() {
     // for a code that marks 4.2 or disqualifies the file.
     if (level == 0 && i < scanLimit) {
         for (std::int32_t j = i; j < scanLimit; ++j) {
+            j = search::FindAtLeast(h, j, scanLimit, kWp4LowestCode);
+            if (j >= scanLimit) break;
             const std::int32_t b = h.at(j);
             for (const Wp4Code& row : Wp4CodeTable) {
                 if (row.code != b || h.at(j + row.distance) != row.close || row.level <= level) continue;
@@ -249,7 +256,7 @@ constexpr std::int32_t WpMac1CodeSizes[64] = {
     4,   8,   -1,  4,   0,   0,   -1,  0,    // F8-FF
 };
 
-constexpr std::int32_t kMac1FirstCode = 0xC0;
+constexpr std::uint8_t kMac1FirstCode = 0xC0;
 constexpr std::int32_t kMac1StatedSizeExtra = 10;
 // The scan stops this many bytes before the end of the valid bytes.
 constexpr std::int32_t kMac1TailReserve = 5;
@@ -265,6 +272,8 @@ std::int32_t CheckWordPerfectMac1() {
     std::int32_t hits = 0;
     std::int32_t i = 0;
     while (i < end) {
+        i = search::FindAtLeast(h, i, end, kMac1FirstCode);  // lower bytes are passed one at a time
+        if (i >= end) break;
         const std::int32_t b = h.at(i);
         if (b < kMac1FirstCode) {
             ++i;

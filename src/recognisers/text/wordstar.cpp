@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -108,6 +109,47 @@ bool IsWordStarRecord(const HeaderView h, std::int32_t i) {
     return i + n + 2 < h.size() - kWs3TailReserve && h.byteIs(i + n + 2, kRecordMark) && h.at(i + n) == n;
 }
 
+// The scan's line start is always "the byte before is a line feed" (or the
+// position is 0), whether that byte was passed alone or taken along by a
+// dot. So only three kinds of position need the scan's attention: a 1D; a
+// dot at a line start; and a dot followed by a dot or 1D, since the byte it
+// takes along is then not looked at on its own. Any other dot takes an
+// ordinary byte along, which comes to the same as passing both. Returns the
+// next such position in [from, to); byte to is read as the follower of byte
+// to - 1, so the caller keeps to < h.size().
+std::int32_t FindWordStarStop(const HeaderView h, std::int32_t from, std::int32_t to) {
+    const std::uint8_t* p = h.data();
+    const auto stopsAt = [p](std::int32_t k) {
+        if (p[k] == kRecordMark) return true;
+        if (p[k] != kDot) return false;
+        return k == 0 || IsLineFeed(p[k - 1]) || p[k + 1] == kDot || p[k + 1] == kRecordMark;
+    };
+    std::int32_t k = from;
+    if (k == 0 && k < to) {
+        if (stopsAt(0)) return 0;
+        k = 1;
+    }
+#if defined(__SSE2__)
+    using namespace search;
+    for (; k + 16 <= to; k += 16) {
+        const Block v = Load(p + k);
+        const Block dot = Equal(v, kDot);
+        const Block mark = Equal(v, kRecordMark);
+        if (Mask(Or(dot, mark)) == 0) continue;  // most blocks hold neither
+        const Block before = Load(p + k - 1);
+        const Block after = Load(p + k + 1);
+        const Block atLineStart = Or(Equal(before, 0x0A), Equal(before, 0x8A));
+        const Block takesMark = Or(Equal(after, kDot), Equal(after, kRecordMark));
+        const int mask = Mask(Or(mark, And(dot, Or(atLineStart, takesMark))));
+        if (mask != 0) return k + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; k < to; ++k) {
+        if (stopsAt(k)) return k;
+    }
+    return k;
+}
+
 }  // namespace
 
 // The version slot is cleared on entry and follows the dot commands as they
@@ -130,6 +172,12 @@ std::int32_t CheckWordStar3To5() {
 
     std::int32_t i = 0;
     while (i < end) {
+        const std::int32_t next = FindWordStarStop(h, i, end);
+        if (next > i) {
+            lineStart = IsLineFeed(h.at(next - 1));
+            i = next;
+            if (i >= end) break;
+        }
         const std::int32_t c = h.at(i);
         if (c == kDot) {
             if (lineStart) {
@@ -168,6 +216,8 @@ std::int32_t CheckWordStar3To5() {
     // pads a line with soft spaces: a character, a high-bit letter, a space.
     std::int32_t softSpaces = 0;
     for (std::int32_t j = 2; j < end; ++j) {
+        j = search::FindByteAfterHighByte(h, j, end, 0x20);  // the space behind a high-bit byte
+        if (j >= end) break;
         const std::int32_t last = h.at(j - 1);
         const std::int32_t before = h.at(j - 2);
         if (h.at(j) == 0x20 && last >= 0x80 && !(last >= 0xB0 && last <= 0xDF) && before >= 0x21 &&

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Records the library's answers, or checks that they have not changed.
+#
+#   bench/check_answers.sh record    [BUILD_DIR [ANSWER_DIR]]
+#   bench/check_answers.sh reference [BUILD_DIR [ANSWER_DIR]]
+#   bench/check_answers.sh check     [BUILD_DIR [ANSWER_DIR]]
+#
+# BUILD_DIR (default build-bench) is a configured build tree with the
+# benchmark block on; ANSWER_DIR (default BUILD_DIR/answers) holds the
+# captured test inputs and the recorded answers, so a sanitizer tree can be
+# checked against the answers a release tree recorded:
+#
+#   bench/check_answers.sh record build-bench
+#   ... change a recogniser ...
+#   bench/check_answers.sh check build-bench
+#   bench/check_answers.sh check build-bench-asan build-bench/answers
+#
+# record takes the answers of BUILD_DIR's code. reference takes them from a
+# copy of the working tree in which the library's recognisers and compound
+# probe (PELLUX_REFERENCE_PATHS, default "src/recognisers src/compound") are
+# those of the last commit (PELLUX_REFERENCE_REV, default HEAD): changes to
+# them that are not yet committed can then be checked after the fact, with
+# inputs (and a generator) newer than the changes. Neither touches git state.
+#
+# The first record captures the test suite's inputs: it configures a capture
+# build inside ANSWER_DIR (every test program linked with bench/capture.cpp),
+# runs every test program there and keeps what they wrote. Later records and
+# checks reuse that capture (delete ANSWER_DIR/captured to take it again).
+# Inputs are also the project's samples, the shared corpus when present, any
+# fuzz corpus directories under fuzz/ (their list is fixed at record time),
+# and 200000 generated inputs (PELLUX_ANSWERS_GENERATED overrides).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+mode="${1:-}"
+build="${2:-$root/build-bench}"
+answers="${3:-$build/answers}"
+generated="${PELLUX_ANSWERS_GENERATED:-200000}"
+case "$mode" in record|reference|check) ;; *) sed -n '2,30p' "$0" >&2; exit 2 ;; esac
+mkdir -p "$answers"
+answers="$(cd "$answers" && pwd)"
+
+capture() {
+  local tree="$answers/capture-build" out="$answers/captured"
+  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_BENCH_CAPTURE=ON >/dev/null
+  rm -rf "$out.new" && mkdir -p "$out.new"
+  local programs
+  programs=$(cd "$root/tests" && ls ./*_test.cpp | sed 's|^\./||; s|\.cpp$||')
+  for p in $programs; do
+    if ! cmake --build "$tree" --target "$p" >/dev/null 2>&1; then
+      echo "capture: $p does not build, skipped" >&2
+      continue
+    fi
+    local exe
+    exe=$(find "$tree/tests" -name "$p" -type f -perm -u+x | head -n 1)
+    [ -n "$exe" ] || continue
+    # Failures are expected here: the capture reads some inputs a second time.
+    (cd "$root/tests" && PELLUX_CAPTURE_DIR="$out.new" "$exe" >/dev/null 2>&1) || true
+  done
+  mv "$out.new" "$out"
+}
+
+dirs_file="$answers/file-dirs.txt"
+if [ "$mode" != check ]; then
+  [ -d "$answers/captured" ] || capture
+  {
+    echo "$root/samples"
+    [ -d "$root/../shared/corpus/files" ] && echo "$root/../shared/corpus/files"
+    find "$root/fuzz" -mindepth 1 -type d 2>/dev/null | sort
+  } >"$dirs_file"
+fi
+[ -f "$dirs_file" ] || { echo "no answers recorded in $answers yet: run record first" >&2; exit 2; }
+
+program="$build/bench/pellux_answers"
+if [ "$mode" = reference ]; then
+  tree="$answers/reference-src"
+  rm -rf "$tree" && mkdir -p "$tree"
+  (cd "$root" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$tree"
+  for path in ${PELLUX_REFERENCE_PATHS:-src/recognisers src/compound}; do
+    (cd "$root" && git ls-tree -r --name-only "${PELLUX_REFERENCE_REV:-HEAD}" -- "$path") | while IFS= read -r f; do
+      (cd "$root" && git show "${PELLUX_REFERENCE_REV:-HEAD}:$f") >"$tree/$f"
+    done
+  done
+  cmake -S "$tree" -B "$answers/reference-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$answers/reference-build" --target pellux_answers >/dev/null
+  program="$answers/reference-build/bench/pellux_answers"
+else
+  cmake --build "$build" --target pellux_answers >/dev/null
+fi
+args=(--captured "$answers/captured" --generated "$generated")
+while IFS= read -r d; do [ -d "$d" ] && args+=(--files "$d"); done <"$dirs_file"
+if [ "$mode" != check ]; then
+  "$program" "${args[@]}" record "$answers/baseline.txt"
+else
+  "$program" "${args[@]}" check "$answers/baseline.txt"
+fi

@@ -1,0 +1,461 @@
+// The cost of identification beside the identifier people use instead and
+// beside the cost of reading the file at all.
+//
+//   pellux_bench [--samples DIR] [--count N] [--tiny] [benchmark flags]
+//   pellux_bench --write-tree DIR N      writes N small files for the tool's tree run
+//
+// One run measures, over the same inputs: PelluxBlock per input, PelluxFile
+// per file (from the page cache), libmagic's magic_buffer and magic_file on
+// the same bytes and files, the floor (open, read 4096 bytes, close, no
+// identification) and one memchr pass over each input's first 4 KiB. It
+// ends with a table of medians (nanoseconds of CPU time per input, over 7
+// repetitions unless --benchmark_repetitions says otherwise) and three
+// ratios.
+//
+// The library is measured from a private copy in a directory of its own,
+// where no sibling identification library stands beside it: an input that
+// nothing recognises then costs the failed attempt to load one. When the
+// build tree holds a sibling (TARVI.DLL beside libpellux.so), a second copy
+// with the sibling beside it is measured as well, in the rows "+ sibling".
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <magic.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/inputs.h"
+#include "pellux/pellux.h"
+
+namespace {
+
+using plx::bench::Buffer;
+using plx::bench::NamedInput;
+using plx::bench::Random;
+
+constexpr std::size_t kFloorRead = 4096;
+constexpr std::size_t kDefaultCount = 64;
+constexpr char kDefaultRepetitions[] = "--benchmark_repetitions=7";
+constexpr char kDefaultMinTime[] = "--benchmark_min_time=0.1";
+constexpr char kDefaultDisplay[] = "--benchmark_display_aggregates_only=true";
+
+// Targets, as ratios of medians measured in the same run.
+constexpr double kBlockOverMagicAtLeast = 200.0;
+constexpr double kFileOverFloorAtMost = 1.5;
+constexpr double kTextOverMemchrBelow = 50.0;
+
+struct Input {
+    Buffer bytes;
+    std::string path;  // the same bytes as a file
+};
+
+struct InputSet {
+    std::string name;
+    std::vector<Input> inputs;
+};
+
+std::vector<InputSet> sets;
+magic_t cookie = nullptr;
+std::string fileRoot;
+
+// A copy of the library, loaded on its own.
+struct Library {
+    void* handle = nullptr;
+    decltype(&PelluxBlock) block = nullptr;
+    decltype(&PelluxFile) file = nullptr;
+    std::vector<std::string> copies;  // files to remove at the end
+};
+Library alone, withSibling;
+
+InputSet& SetNamed(const std::string& name) {
+    for (InputSet& s : sets) {
+        if (s.name == name) return s;
+    }
+    sets.push_back({name, {}});
+    return sets.back();
+}
+
+void BuildSets(const std::string& samplesDir, std::size_t count) {
+    Random random(0x5045'4C4C'5558ull);
+    for (std::size_t i = 0; i < count; ++i) {
+        SetNamed("text").inputs.push_back({plx::bench::MakeText(random, plx::bench::kShapeLength, i % 2 ? "\n" : "\r\n"), {}});
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        SetNamed("html").inputs.push_back({plx::bench::MakeHtml(random, plx::bench::kShapeLength), {}});
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        SetNamed("noise").inputs.push_back({plx::bench::MakeNoise(random, plx::bench::kShapeLength), {}});
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        SetNamed("compound").inputs.push_back({plx::bench::MakeCompound(random), {}});
+    }
+    std::vector<NamedInput> samples = plx::bench::ReadDirectory(samplesDir, PELLUX_MAX_BLOCK);
+    if (samples.size() > count) samples.resize(count);
+    InputSet& sampleSet = SetNamed("samples");
+    for (NamedInput& s : samples) sampleSet.inputs.push_back({std::move(s.bytes), {}});
+    if (sampleSet.inputs.empty()) sets.pop_back();
+
+    InputSet mixed{"mixed", {}};
+    for (const InputSet& s : sets) mixed.inputs.insert(mixed.inputs.end(), s.inputs.begin(), s.inputs.end());
+    sets.push_back(std::move(mixed));
+}
+
+bool WriteFile(const std::string& path, const Buffer& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// Every input also as a file; the mixed set shares the files of the others.
+bool WriteSetFiles() {
+    char pattern[] = "/tmp/pellux-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return false;
+    fileRoot = pattern;
+    std::map<const std::uint8_t*, std::string> written;
+    for (InputSet& s : sets) {
+        if (s.name == "mixed") continue;
+        for (std::size_t i = 0; i < s.inputs.size(); ++i) {
+            Input& in = s.inputs[i];
+            in.path = fileRoot + "/" + s.name + "-" + std::to_string(i);
+            if (!WriteFile(in.path, in.bytes)) return false;
+        }
+    }
+    InputSet& mixed = sets.back();
+    std::size_t k = 0;
+    for (const InputSet& s : sets) {
+        if (s.name == "mixed") continue;
+        for (const Input& in : s.inputs) mixed.inputs[k++].path = in.path;
+    }
+    return true;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+    Buffer bytes;
+    std::FILE* f = std::fopen(from.c_str(), "rb");
+    if (f == nullptr) return false;
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(f);
+    return WriteFile(to, bytes);
+}
+
+// The library copied into dir (with the sibling beside it when one is
+// named), then loaded from there.
+bool LoadCopy(const std::string& dir, const char* sibling, Library* library) {
+    if (mkdir(dir.c_str(), 0755) != 0) return false;
+    const std::string path = dir + "/libpellux.so";
+    library->copies.push_back(path);
+    if (!CopyFile(PELLUX_SHARED_LIBRARY, path)) return false;
+    if (sibling != nullptr) {
+        library->copies.push_back(dir + "/TARVI.DLL");
+        if (!CopyFile(sibling, dir + "/TARVI.DLL")) return false;
+    }
+    library->copies.push_back(dir);  // removed last
+    library->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library->handle == nullptr) return false;
+    library->block = reinterpret_cast<decltype(&PelluxBlock)>(dlsym(library->handle, "PelluxBlock"));
+    library->file = reinterpret_cast<decltype(&PelluxFile)>(dlsym(library->handle, "PelluxFile"));
+    return library->block != nullptr && library->file != nullptr;
+}
+
+void Unload(Library* library) {
+    if (library->handle != nullptr) dlclose(library->handle);
+    for (const std::string& path : library->copies) {
+        if (unlink(path.c_str()) != 0) rmdir(path.c_str());
+    }
+}
+
+void RemoveSetFiles() {
+    if (fileRoot.empty()) return;
+    for (const InputSet& s : sets) {
+        if (s.name == "mixed") continue;
+        for (const Input& in : s.inputs) unlink(in.path.c_str());
+    }
+    rmdir(fileRoot.c_str());
+}
+
+// Each iteration identifies every input of the set once; the counter
+// per_input is the time of an iteration divided by the number of inputs.
+template <typename Body>
+void Cycle(benchmark::State& state, const InputSet* set, Body body) {
+    for (auto _ : state) {
+        for (const Input& in : set->inputs) body(in);
+    }
+    state.counters["per_input"] = benchmark::Counter(static_cast<double>(set->inputs.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+template <Library* library>
+void Block(benchmark::State& state, const InputSet* set) {
+    Cycle(state, set, [](const Input& in) {
+        std::uint32_t version = 0;
+        benchmark::DoNotOptimize(
+            library->block(in.bytes.data(), static_cast<std::int32_t>(in.bytes.size()), 0, &version));
+    });
+}
+
+template <Library* library>
+void File(benchmark::State& state, const InputSet* set) {
+    Cycle(state, set, [](const Input& in) {
+        std::uint32_t version = 0;
+        benchmark::DoNotOptimize(library->file(in.path.c_str(), 0, &version, nullptr));
+    });
+}
+
+void MagicBuffer(benchmark::State& state, const InputSet* set) {
+    Cycle(state, set, [](const Input& in) { benchmark::DoNotOptimize(magic_buffer(cookie, in.bytes.data(), in.bytes.size())); });
+}
+
+void MagicFile(benchmark::State& state, const InputSet* set) {
+    Cycle(state, set, [](const Input& in) { benchmark::DoNotOptimize(magic_file(cookie, in.path.c_str())); });
+}
+
+void Floor(benchmark::State& state, const InputSet* set) {
+    std::uint8_t buffer[kFloorRead];
+    Cycle(state, set, [&buffer](const Input& in) {
+        const int fd = open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(read(fd, buffer, sizeof buffer));
+        close(fd);
+        benchmark::ClobberMemory();
+    });
+}
+
+void Memchr(benchmark::State& state, const InputSet* set) {
+    Cycle(state, set, [](const Input& in) {
+        const std::size_t n = in.bytes.size() < plx::bench::kShapeLength ? in.bytes.size() : plx::bench::kShapeLength;
+        benchmark::DoNotOptimize(std::memchr(in.bytes.data(), 0, n));
+    });
+}
+
+struct Method {
+    const char* key;
+    const char* label;
+    void (*run)(benchmark::State&, const InputSet*);
+    bool needsSibling;
+};
+
+constexpr Method Methods[] = {
+    {"block", "PelluxBlock", Block<&alone>, false},
+    {"block_sibling", "  + sibling", Block<&withSibling>, true},
+    {"magic_buffer", "magic_buffer", MagicBuffer, false},
+    {"file", "PelluxFile", File<&alone>, false},
+    {"file_sibling", "  + sibling", File<&withSibling>, true},
+    {"magic_file", "magic_file", MagicFile, false},
+    {"floor", "open-read-close", Floor, false},
+    {"memchr", "memchr 4 KiB", Memchr, false},
+};
+
+// Keeps the console output and collects each benchmark's median (or its
+// only run, without repetitions).
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto perInput = run.counters.find("per_input");
+            if (perInput == run.counters.end() || run.error_occurred) continue;
+            const double ns = perInput->second.value * 1e9;
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") medians_[name] = ns;
+            } else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
+                medians_[name] = ns;
+            }
+        }
+    }
+    double median(const std::string& name) const {
+        const auto it = medians_.find(name);
+        return it == medians_.end() ? -1.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+void PrintRatio(const char* what, double numerator, double denominator, const char* target, bool met) {
+    if (numerator < 0 || denominator <= 0) {
+        std::printf("  %-44s  not measured\n", what);
+        return;
+    }
+    std::printf("  %-44s %9.1f   target %-6s %s\n", what, numerator / denominator, target, met ? "met" : "NOT MET");
+}
+
+void PrintTable(const MedianReporter& medians) {
+    std::printf("\nMedian ns per input (%zu inputs in the mixed set)\n", sets.back().inputs.size());
+    std::printf("%-18s", "");
+    for (const InputSet& s : sets) std::printf(" %12s", s.name.c_str());
+    std::printf("\n");
+    for (const Method& m : Methods) {
+        if (m.needsSibling && withSibling.handle == nullptr) continue;
+        std::printf("%-18s", m.label);
+        for (const InputSet& s : sets) {
+            const double t = medians.median(std::string(m.key) + "/" + s.name);
+            if (t < 0) {
+                std::printf(" %12s", "-");
+            } else {
+                std::printf(" %12.0f", t);
+            }
+        }
+        std::printf("\n");
+    }
+    const double block = medians.median("block/mixed");
+    const double magic = medians.median("magic_buffer/mixed");
+    const double file = medians.median("file/mixed");
+    const double floor = medians.median("floor/mixed");
+    const double text = medians.median("block/text");
+    const double memchrText = medians.median("memchr/text");
+    std::printf("\nRatios (same run)\n");
+    PrintRatio("magic_buffer / PelluxBlock, mixed set", magic, block, ">= 200",
+               block > 0 && magic / block >= kBlockOverMagicAtLeast);
+    PrintRatio("PelluxFile / open-read-close floor, mixed", file, floor, "<= 1.5",
+               floor > 0 && file / floor <= kFileOverFloorAtMost);
+    PrintRatio("PelluxBlock text / memchr over 4 KiB text", text, memchrText, "< 50",
+               memchrText > 0 && text / memchrText < kTextOverMemchrBelow);
+    if (withSibling.handle == nullptr) return;
+    const double blockSibling = medians.median("block_sibling/mixed");
+    const double fileSibling = medians.median("file_sibling/mixed");
+    std::printf("With the sibling library beside it\n");
+    PrintRatio("magic_buffer / PelluxBlock, mixed set", magic, blockSibling, ">= 200",
+               blockSibling > 0 && magic / blockSibling >= kBlockOverMagicAtLeast);
+    PrintRatio("PelluxFile / open-read-close floor, mixed", fileSibling, floor, "<= 1.5",
+               floor > 0 && fileSibling / floor <= kFileOverFloorAtMost);
+}
+
+// N small files in folders of 100: the generated shapes cut to between 64
+// bytes and 4 KiB, compound files whole, and the samples.
+int WriteTree(const std::string& dir, std::size_t count, const std::string& samplesDir) {
+    Random random(0x7472'6565ull);
+    const std::vector<NamedInput> samples = plx::bench::ReadDirectory(samplesDir, PELLUX_MAX_BLOCK);
+    mkdir(dir.c_str(), 0755);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string folder = dir + "/d" + std::to_string(i / 100);
+        if (i % 100 == 0) mkdir(folder.c_str(), 0755);
+        const std::size_t length = 64 + random.below(plx::bench::kShapeLength - 64 + 1);
+        Buffer bytes;
+        switch (i % 5) {
+            case 0: bytes = plx::bench::MakeText(random, length, i % 2 ? "\n" : "\r\n"); break;
+            case 1: bytes = plx::bench::MakeHtml(random, length); break;
+            case 2: bytes = plx::bench::MakeNoise(random, length); break;
+            case 3: bytes = plx::bench::MakeCompound(random); break;
+            default:
+                if (samples.empty()) {
+                    bytes = plx::bench::MakeText(random, length);
+                } else {
+                    bytes = samples[random.below(static_cast<std::uint32_t>(samples.size()))].bytes;
+                }
+        }
+        if (!WriteFile(folder + "/f" + std::to_string(i), bytes)) {
+            std::fprintf(stderr, "pellux_bench: cannot write under %s\n", dir.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool HasFlag(const std::vector<char*>& args, const char* prefix) {
+    for (const char* a : args) {
+        if (std::strncmp(a, prefix, std::strlen(prefix)) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string samplesDir = PELLUX_SOURCE_DIR "/samples";
+    std::size_t count = kDefaultCount;
+    bool tiny = false;
+    std::vector<char*> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--samples" && i + 1 < argc) {
+            samplesDir = argv[++i];
+        } else if (a == "--count" && i + 1 < argc) {
+            count = std::strtoul(argv[++i], nullptr, 10);
+            if (count == 0) count = 1;
+        } else if (a == "--tiny") {
+            tiny = true;
+        } else if (a == "--write-tree" && i + 2 < argc) {
+            const std::string dir = argv[i + 1];
+            return WriteTree(dir, std::strtoul(argv[i + 2], nullptr, 10), samplesDir);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    // One input of each shape, one short run of each benchmark: proves that
+    // everything builds and runs, measures nothing.
+    static char tinyMinTime[] = "--benchmark_min_time=0.001";
+    static char oneRepetition[] = "--benchmark_repetitions=1";
+    static char repetitions[sizeof kDefaultRepetitions];
+    static char minTime[sizeof kDefaultMinTime];
+    static char display[sizeof kDefaultDisplay];
+    std::memcpy(repetitions, kDefaultRepetitions, sizeof repetitions);
+    std::memcpy(minTime, kDefaultMinTime, sizeof minTime);
+    std::memcpy(display, kDefaultDisplay, sizeof display);
+    if (tiny) {
+        count = 1;
+        args.push_back(tinyMinTime);
+        args.push_back(oneRepetition);
+    } else {
+        if (!HasFlag(args, "--benchmark_repetitions")) args.push_back(repetitions);
+        if (!HasFlag(args, "--benchmark_min_time")) args.push_back(minTime);
+        if (!HasFlag(args, "--benchmark_display_aggregates_only")) args.push_back(display);
+    }
+    int benchArgc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 2;
+
+    cookie = magic_open(MAGIC_NONE);
+    if (cookie == nullptr || magic_load(cookie, nullptr) != 0) {
+        std::fprintf(stderr, "pellux_bench: cannot load the magic database\n");
+        return 1;
+    }
+    BuildSets(samplesDir, count);
+    if (!WriteSetFiles()) {
+        std::fprintf(stderr, "pellux_bench: cannot write the input files under /tmp\n");
+        RemoveSetFiles();
+        return 1;
+    }
+    const std::string sibling = std::string(PELLUX_SHARED_LIBRARY_DIR) + "/TARVI.DLL";
+    const bool haveSibling = access(sibling.c_str(), R_OK) == 0;
+    if (!LoadCopy(fileRoot + "/alone", nullptr, &alone) ||
+        (haveSibling && !LoadCopy(fileRoot + "/sibling", sibling.c_str(), &withSibling))) {
+        std::fprintf(stderr, "pellux_bench: cannot load a copy of %s: %s\n", PELLUX_SHARED_LIBRARY, dlerror());
+        Unload(&alone);
+        Unload(&withSibling);
+        RemoveSetFiles();
+        return 1;
+    }
+    for (const Method& m : Methods) {
+        if (m.needsSibling && !haveSibling) continue;
+        for (const InputSet& s : sets) {
+            if (std::strcmp(m.key, "memchr") == 0 && s.name != "text") continue;
+            // CPU time (the kernel's share included): the machine may be
+            // shared, and time spent preempted is nobody's cost.
+            benchmark::RegisterBenchmark((std::string(m.key) + "/" + s.name).c_str(), m.run, &s)
+                ->Unit(benchmark::kNanosecond);
+        }
+    }
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintTable(reporter);
+    benchmark::Shutdown();
+    Unload(&alone);
+    Unload(&withSibling);
+    RemoveSetFiles();
+    magic_close(cookie);
+    return 0;
+}

@@ -1,0 +1,90 @@
+// What each recogniser of the probe order costs alone, on each generated
+// shape: the place to look when PelluxBlock is slow.
+//
+//   recogniser_costs [--count N] [--top K] [--only CheckName] [--shape text|html|noise|compound]
+//
+// Prints, per shape, the K dearest recognisers in nanoseconds per input
+// (the best of several passes) and the sum over all of them.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/inputs.h"
+#include "frame/context.h"
+#include "frame/dispatch_tables.h"
+
+namespace {
+
+using plx::bench::Buffer;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPasses = 7;
+
+double NanosPerInput(plx::Recogniser check, const std::vector<Buffer>& inputs) {
+    double best = 1e300;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const auto start = Clock::now();
+        std::int32_t sink = 0;
+        for (const Buffer& in : inputs) {
+            plx::recognitionContext.header = const_cast<std::uint8_t*>(in.data());
+            plx::recognitionContext.headerLen = static_cast<std::int32_t>(in.size());
+            plx::recognitionContext.version = 0;
+            plx::recognitionContext.hinted = 0;
+            sink += check();
+        }
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        if (sink == 0x7FFFFFFF) std::puts("");
+        best = std::min(best, ns / static_cast<double>(inputs.size()));
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::size_t count = 32;
+    std::size_t top = 12;
+    std::string only, onlyShape;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--count") count = std::strtoul(argv[i + 1], nullptr, 10);
+        if (a == "--top") top = std::strtoul(argv[i + 1], nullptr, 10);
+        if (a == "--only") only = argv[i + 1];
+        if (a == "--shape") onlyShape = argv[i + 1];
+    }
+    plx::bench::Random random(0x636F7374ull);
+    struct Shape {
+        const char* name;
+        std::vector<Buffer> inputs;
+    };
+    std::vector<Shape> shapes = {{"text", {}}, {"html", {}}, {"noise", {}}, {"compound", {}}};
+    for (std::size_t i = 0; i < count; ++i) {
+        shapes[0].inputs.push_back(plx::bench::MakeText(random, plx::bench::kShapeLength, i % 2 ? "\n" : "\r\n"));
+        shapes[1].inputs.push_back(plx::bench::MakeHtml(random, plx::bench::kShapeLength));
+        shapes[2].inputs.push_back(plx::bench::MakeNoise(random, plx::bench::kShapeLength));
+        Buffer c = plx::bench::MakeCompound(random);
+        if (c.size() > plx::bench::kShapeLength) c.resize(plx::bench::kShapeLength);
+        shapes[3].inputs.push_back(std::move(c));
+    }
+    for (const Shape& shape : shapes) {
+        if (!onlyShape.empty() && onlyShape != shape.name) continue;
+        std::vector<std::pair<double, const char*>> costs;
+        double total = 0;
+        for (const plx::ProbeRow& row : plx::ProbeOrder) {
+            if (!only.empty() && only != row.name) continue;
+            const double ns = NanosPerInput(row.check, shape.inputs);
+            costs.emplace_back(ns, row.name);
+            total += ns;
+        }
+        std::sort(costs.rbegin(), costs.rend());
+        std::printf("%s: %.0f ns per input over all %zu recognisers\n", shape.name, total, costs.size());
+        for (std::size_t k = 0; k < top && k < costs.size(); ++k) {
+            std::printf("  %10.0f  %s\n", costs[k].first, costs[k].second);
+        }
+    }
+    return 0;
+}
