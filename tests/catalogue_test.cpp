@@ -30,7 +30,8 @@ TEST(Catalogue, KnownStrings) {
         {20, "ASCII (PC)"}, {21, "01"}, {22, "0"}, {23, "0"},
         {26, "0M"}, {30, "0A"}, {34, "0X"},
         {92, "WordPerfect for Windows 5.1-5.2"}, {93, "07"}, {94, "1"},
-        {348, "Miscrosoft Windows Write 3.x"},
+        {348, "Miscrosoft Windows Write 3.x"}, {256, "Q+A 4.0"}, {320, "WordStar For Windows 1.0"},
+        {5018, "Compuserve (GIF)"}, {5165, "Q&A Write, Q&A"},
         {133, "103"}, {575, "0"},
         {5000, "ASCII"}, {5217, "006,007,048,707"}, {5245, "0"},
     };

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "external/external.h"
+#include "support/compound_builder.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
 
@@ -68,6 +70,123 @@ TEST(IdentifierMap, ComparesTheIdentifierOnly) {
     EXPECT_EQ(CompareIdentifierRows({-1, 0, 0}, {1, 0, 0}), -1);
 }
 
+// The stream procedures over a window of their own, for what no well-behaved
+// input or sibling shows.
+namespace handmade {
+std::int32_t seekAnswer = 0, seekOffset = 0, seekOrigin = 0, seekCalls = 0;
+std::int32_t FakeSeek(std::int32_t offset, std::int32_t origin) {
+    ++seekCalls;
+    seekOffset = offset;
+    seekOrigin = origin;
+    return seekAnswer;
+}
+// Answers readAnswer to the first ten reads, then 0: an input that would
+// otherwise never end.
+std::int32_t readAnswer = 0, readCalls = 0;
+std::int32_t FakeRead(void* buffer, std::int32_t count) {
+    std::memset(buffer, 0xAB, static_cast<std::size_t>(count));
+    return ++readCalls <= 10 ? readAnswer : 0;
+}
+}  // namespace handmade
+
+struct HandMadeStream {
+    explicit HandMadeStream(std::int32_t length) : window(static_cast<std::size_t>(length), 0x11) {
+        stream.window = window.data();
+        stream.capacity = stream.windowLen = length;
+        stream.inputSeek = handmade::FakeSeek;
+        stream.inputRead = handmade::FakeRead;
+        handmade::seekCalls = 0;
+        handmade::readCalls = 0;
+    }
+    std::vector<std::uint8_t> window;
+    LentStream stream{};
+};
+
+TEST(LentStream, OnlyMinusOneFromTheInputsSeekIsAFailure) {
+    for (const std::int32_t answer : {-2, INT32_MIN, 0, 70000}) {
+        HandMadeStream s(16);
+        s.stream.windowPos = 3;
+        handmade::seekAnswer = answer;
+        EXPECT_EQ(LentStreamSeek(&s.stream, 0, 100), 0) << answer;
+        EXPECT_EQ(s.stream.windowOffset, answer);
+        EXPECT_EQ(s.stream.windowLen, 0);
+        EXPECT_EQ(s.stream.windowPos, 0);
+    }
+    HandMadeStream s(16);
+    s.stream.windowPos = 3;
+    handmade::seekAnswer = -1;
+    EXPECT_EQ(LentStreamSeek(&s.stream, 0, 100), -1);
+    EXPECT_EQ(s.stream.windowLen, 16);  // the window stands
+    EXPECT_EQ(s.stream.windowPos, 3);
+}
+
+TEST(LentStream, OtherOriginsAreTestedAgainstTheWindowAndPassedOn) {
+    HandMadeStream s(16);
+    EXPECT_EQ(LentStreamSeek(&s.stream, 0x10003, 5), 0);  // inside the window: no input call
+    EXPECT_EQ(s.stream.windowPos, 5);
+    EXPECT_EQ(handmade::seekCalls, 0);
+    handmade::seekAnswer = 0;
+    EXPECT_EQ(LentStreamSeek(&s.stream, 3, 100), 0);
+    EXPECT_EQ(handmade::seekCalls, 1);
+    EXPECT_EQ(handmade::seekOffset, 100);
+    EXPECT_EQ(handmade::seekOrigin, 3);
+}
+
+TEST(LentStream, NullPointersFromTheSibling) {
+    HandMadeStream s(16);
+    std::uint8_t out[8] = {};
+    EXPECT_EQ(LentStreamRead(&s.stream, out, 4, nullptr), 0);  // no count to write, the bytes still arrive
+    EXPECT_EQ(out[3], 0x11);
+    EXPECT_EQ(s.stream.windowPos, 4);
+    std::int32_t delivered = -1;
+    EXPECT_EQ(LentStreamRead(&s.stream, nullptr, 4, &delivered), 0);  // nowhere to put them: nothing moves
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(s.stream.windowPos, 4);
+    EXPECT_EQ(LentStreamTell(&s.stream, nullptr), -1);
+}
+
+TEST(LentStream, ARefillThatClaimsMoreThanTheWindowHoldsFillsTheWindow) {
+    HandMadeStream s(16);
+    s.stream.windowPos = 16;
+    handmade::readAnswer = 1000;
+    std::vector<std::uint8_t> out(40, 0);
+    std::int32_t delivered = -1, position = -1;
+    EXPECT_EQ(LentStreamRead(&s.stream, out.data(), 40, &delivered), -9);
+    EXPECT_EQ(delivered, 40);
+    EXPECT_EQ(out[39], 0xAB);
+    EXPECT_EQ(s.stream.windowLen, 16);
+    EXPECT_EQ(LentStreamTell(&s.stream, &position), 0);
+    EXPECT_EQ(position, 56);  // three refills of 16, the last one half read
+    EXPECT_EQ(handmade::readCalls, 3);
+}
+
+TEST(LentStream, ThePositionNeverPassesTheLargestSigned32BitNumber) {
+    // The input's seek reported a position just below 2^31; the stream
+    // ends there, and the input is not read once it has.
+    const struct {
+        std::int32_t windowOffset;
+        std::int32_t result, delivered, refills;
+    } cases[] = {
+        {INT32_MAX - 16, 0, 6, 0},   // the window reaches the end already
+        {INT32_MAX - 20, 0, 10, 1},  // one refill, of the 4 bytes left
+        {INT32_MAX, -9, 0, 0},       // an empty window at the end
+    };
+    for (const auto& c : cases) {
+        HandMadeStream s(16);
+        s.stream.windowOffset = c.windowOffset;
+        s.stream.windowPos = 10;
+        if (c.windowOffset == INT32_MAX) s.stream.windowLen = s.stream.windowPos = 0;
+        handmade::readAnswer = 16;
+        std::uint8_t out[40];
+        std::int32_t delivered = -1, position = -1;
+        EXPECT_EQ(LentStreamRead(&s.stream, out, sizeof out, &delivered), c.result) << c.windowOffset;
+        EXPECT_EQ(delivered, c.delivered) << c.windowOffset;
+        EXPECT_EQ(handmade::readCalls, c.refills) << c.windowOffset;
+        EXPECT_EQ(LentStreamTell(&s.stream, &position), 0);
+        EXPECT_EQ(position, INT32_MAX) << c.windowOffset;
+    }
+}
+
 // The log the test sibling writes, one line per operation.
 class Sibling : public ::testing::Test {
 protected:
@@ -78,6 +197,7 @@ protected:
     }
     void TearDown() override {
         unsetenv("PELLUX_TEST_SIBLING_LOG");
+        unsetenv("PELLUX_TEST_SIBLING_COMMAND");
         fs::remove(logPath_);
     }
     std::vector<std::string> Log() {
@@ -99,6 +219,13 @@ protected:
     }
     fs::path logPath_;
 };
+
+// The sum of a file's bytes, as the test sibling logs it for a read.
+std::uint32_t ByteSum(const Bytes& bytes, std::size_t from, std::size_t to) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += bytes[i];
+    return sum;
+}
 
 // A command line for the test sibling, followed by 8-bit filler so that
 // no recogniser claims the input (too many 8-bit bytes for text).
@@ -172,6 +299,35 @@ TEST_F(Sibling, ASeekPastTheWindowRepositionsTheFileAndTheNextReadRefills) {
     EXPECT_EQ(ops[3], "tell r=0 p=5010");
     ASSERT_FALSE(commanded.seekTargets.empty());
     EXPECT_EQ(commanded.seekTargets.back(), 5000);
+
+    // From the current position: the input is asked for the stream's
+    // position from the start, not for a move from wherever it stands.
+    const Bytes relativeBytes = Command("SIB read:100 seek:1:5000 tell", 10000);
+    MemoryFile relative(relativeBytes);
+    EXPECT_EQ(PelluxFile("input", 0, &version, relative.procs()), 0);
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"read 100 r=0 d=100 sum=" + std::to_string(ByteSum(relativeBytes, 0, 100)),
+                                                      "seek 1 5000 r=0", "tell r=0 p=5100"}));
+    ASSERT_FALSE(relative.seekTargets.empty());
+    EXPECT_EQ(relative.seekTargets.back(), 5100);
+}
+
+TEST_F(Sibling, AfterTheCompoundProbeRefillsReadOnJustBehindTheHeader) {
+    // The probe read the FAT and directory sectors and found no stream it
+    // knows; the input stands behind the directory, the stream counts from
+    // the header's end.
+    const CompoundFile compound =
+        CompoundBuilder().child(0, 1).stream(1, "Other", Bytes("x").padded(6000)).build();
+    Bytes contents = compound.bytes;
+    for (std::size_t i = 4096; i < contents.size(); ++i) contents.byte(i, static_cast<std::uint8_t>(i * 13));
+    MemoryFile file(contents);
+    setenv("PELLUX_TEST_SIBLING_COMMAND", "SIB read:100000 tell", 1);
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile("compound", 0, &version, file.procs()), 0);
+    const std::size_t size = contents.size();
+    EXPECT_EQ(Operations(),
+              (std::vector<std::string>{"read 100000 r=0 d=" + std::to_string(size) + " sum=" +
+                                            std::to_string(ByteSum(contents, 0, size)),
+                                        "tell r=0 p=" + std::to_string(size)}));
 }
 
 TEST_F(Sibling, ABlockCannotBeSoughtOrReadPastItsBytes) {
@@ -186,6 +342,23 @@ TEST_F(Sibling, ABlockCannotBeSoughtOrReadPastItsBytes) {
     EXPECT_EQ(ops[4], "seek 0 295 r=0");
     EXPECT_EQ(ops[5].substr(0, 15), "read 10 r=0 d=5");   // what was left
     EXPECT_EQ(ops[6].substr(0, 16), "read 10 r=-9 d=0");  // nothing left
+}
+
+TEST_F(Sibling, TheWindowEndsBeforeItsLengthAndOnlyTheLow16BitsOfTheOriginCount) {
+    // A block has nothing beyond its window, so every seek outside it fails.
+    EXPECT_EQ(Identify(Command("SIB seek:0:299 tell seek:0:300 tell", 300)), (Result{0, 0}));
+    EXPECT_EQ(Identify(Command("SIB read:100 seek:65537:-10 tell seek:65538:0 tell", 300)), (Result{0, 0}));
+    const std::vector<std::string> ops = Operations();
+    ASSERT_EQ(ops.size(), 9u);
+    EXPECT_EQ(ops[0], "seek 0 299 r=0");
+    EXPECT_EQ(ops[1], "tell r=0 p=299");
+    EXPECT_EQ(ops[2], "seek 0 300 r=-1");  // one past the window's last byte
+    EXPECT_EQ(ops[3], "tell r=0 p=299");
+    EXPECT_EQ(ops[4].substr(0, 18), "read 100 r=0 d=100");
+    EXPECT_EQ(ops[5], "seek 65537 -10 r=0");  // 0x10001: from the current position
+    EXPECT_EQ(ops[6], "tell r=0 p=90");
+    EXPECT_EQ(ops[7], "seek 65538 0 r=-1");  // 0x10002: from the end, which a block cannot
+    EXPECT_EQ(ops[8], "tell r=0 p=90");
 }
 
 TEST_F(Sibling, QueriesAndNullStreams) {
@@ -211,11 +384,17 @@ TEST_F(Sibling, AHundredMegabyteReadRefillsWithoutRecursing) {
 }
 
 // A copy of the shared library in a directory of its own, with or without
-// a TARVI.DLL beside it.
+// a TARVI.DLL beside it; when directoryLength is given, the directory's
+// full name with its trailing separator is that many characters long.
 class LibraryCopy {
 public:
-    explicit LibraryCopy(const char* sibling) {
-        dir_ = fs::temp_directory_path() / ("pellux-copy-" + std::to_string(getpid()) + "-" + std::to_string(++count_));
+    explicit LibraryCopy(const char* sibling, std::size_t directoryLength = 0) {
+        root_ = fs::canonical(fs::temp_directory_path()) /
+                ("pellux-copy-" + std::to_string(getpid()) + "-" + std::to_string(++count_));
+        dir_ = root_;
+        const std::size_t rootLength = root_.string().size() + 1;
+        if (directoryLength > rootLength + 1) dir_ = root_ / std::string(directoryLength - rootLength - 1, 'd');
+        EXPECT_TRUE(directoryLength == 0 || dir_.string().size() + 1 == directoryLength) << dir_;
         fs::create_directories(dir_);
         fs::copy_file(PELLUX_SHARED_LIBRARY, dir_ / "libpellux.so");
         if (sibling != nullptr) fs::copy_file(sibling, dir_ / "TARVI.DLL");
@@ -225,8 +404,9 @@ public:
     }
     ~LibraryCopy() {
         if (handle_ != nullptr) dlclose(handle_);
-        fs::remove_all(dir_);
+        fs::remove_all(root_);
     }
+    const fs::path& directory() const { return dir_; }
     Result Identify(const Bytes& bytes) {
         std::uint32_t version = kUntouched;
         const std::int32_t code = block_(bytes.data(), static_cast<std::int32_t>(bytes.size()), 0, &version);
@@ -235,6 +415,7 @@ public:
 
 private:
     static inline int count_ = 0;
+    fs::path root_;
     fs::path dir_;
     void* handle_ = nullptr;
     decltype(&PelluxBlock) block_ = nullptr;
@@ -244,6 +425,30 @@ TEST_F(Sibling, WithoutASiblingTheResultIsZero) {
     LibraryCopy alone(nullptr);
     const fs::path before = fs::current_path();
     EXPECT_EQ(alone.Identify(Command("SIB answer:1000")), (Result{0, 0}));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(Sibling, IsLookedForInADirectoryOfAtMost246Characters) {
+    // The sibling's path is at most 255 characters: a directory of 246
+    // (separator included) takes "TARVI.DLL", one of 247 is not looked in.
+    // The library's own name is longer than the sibling's, so the directory
+    // of 246 holds a library whose full name does not fit in 256 bytes.
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string testSibling = (fs::path(self).parent_path() / kSiblingFileName).string();
+    const fs::path before = fs::current_path();
+    {
+        LibraryCopy longest(testSibling.c_str(), 246);
+        EXPECT_EQ(longest.Identify(Command("SIB answer:1000")), (Result{5, 1}));
+        const std::vector<std::string> log = Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), "load cwd=" + longest.directory().string());
+    }
+    {
+        LibraryCopy tooLong(testSibling.c_str(), 247);
+        EXPECT_EQ(tooLong.Identify(Command("SIB answer:1000")), (Result{0, 0}));
+        EXPECT_TRUE(Log().empty());  // nothing was loaded
+    }
     EXPECT_EQ(fs::current_path(), before);
 }
 

@@ -142,7 +142,7 @@ std::int32_t CallSiblingIdentifier(LentStream* stream) {
     std::int32_t result = 0;
     const LibraryProc entryAddress = GetProcAddress(library, kSiblingEntryName);
     if (entryAddress != nullptr) {
-        const auto entry = reinterpret_cast<TarviProbeProc>(entryAddress);
+        const auto entry = reinterpret_cast<TarviProbeProc>(reinterpret_cast<void*>(entryAddress));
         std::uint16_t identifier = 0;
         const std::uint32_t status = static_cast<std::uint32_t>(entry(kSiblingQuestion, stream, 0, &identifier));
         if ((status & 0xFFFF) != kSiblingNoAnswer) result = identifier;

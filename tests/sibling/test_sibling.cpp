@@ -12,7 +12,9 @@
 // null         call read, seek and tell with a null stream
 // answer:X     answer identifier X (status 0)
 // status:S     return S as the status (default 0xFFFF without an answer)
-// Any other input: no answer.
+// An input that cannot start with a command (a compound document) takes its
+// line from PELLUX_TEST_SIBLING_COMMAND when that is set. Any other input: no
+// answer.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,22 +37,22 @@ void Log(std::FILE* log, const std::string& line) {
     if (log != nullptr) std::fprintf(log, "%s\n", line.c_str());
 }
 
-// The log file's name, from the environment.
-bool LogName(char* name, std::size_t size) {
+// The value of an environment variable, when it is set and fits.
+bool Environment(const char* variable, char* value, std::size_t size) {
 #if defined(_WIN32)
-    const DWORD n = GetEnvironmentVariableA("PELLUX_TEST_SIBLING_LOG", name, static_cast<DWORD>(size));
+    const DWORD n = GetEnvironmentVariableA(variable, value, static_cast<DWORD>(size));
     return n > 0 && n < size;
 #else
-    const char* value = std::getenv("PELLUX_TEST_SIBLING_LOG");
-    if (value == nullptr || std::strlen(value) >= size) return false;
-    std::strcpy(name, value);
+    const char* found = std::getenv(variable);
+    if (found == nullptr || std::strlen(found) >= size) return false;
+    std::strcpy(value, found);
     return true;
 #endif
 }
 
 std::FILE* OpenLog() {
     char name[1024];
-    return LogName(name, sizeof name) ? std::fopen(name, "a") : nullptr;
+    return Environment("PELLUX_TEST_SIBLING_LOG", name, sizeof name) ? std::fopen(name, "a") : nullptr;
 }
 
 // Load and unload are logged with the current directory at that moment.
@@ -95,10 +97,17 @@ SIBLING_EXPORT std::int32_t PELLUX_CDECL TarviProbe(std::int32_t question, LentS
     stream->read(stream, command, kCommandBytes, &got);
     stream->seek(stream, 0, 0);
     std::int32_t status = 0xFFFF;
+    std::string line;
+    char fromEnvironment[256];
     if (got >= 3 && std::memcmp(command, "SIB", 3) == 0) {
         command[got] = '\0';
         const char* end = std::strpbrk(command, "\r\n");
-        const std::string line(command, end != nullptr ? static_cast<std::size_t>(end - command) : std::strlen(command));
+        line.assign(command, end != nullptr ? static_cast<std::size_t>(end - command) : std::strlen(command));
+    } else if (Environment("PELLUX_TEST_SIBLING_COMMAND", fromEnvironment, sizeof fromEnvironment) &&
+               std::strncmp(fromEnvironment, "SIB", 3) == 0) {
+        line = fromEnvironment;
+    }
+    if (!line.empty()) {
         std::size_t at = 4;
         while (at < line.size()) {
             std::size_t next = line.find(' ', at);
