@@ -52,6 +52,17 @@ TEST(PelluxFile, FailuresLeaveOutVersionAlone) {
     EXPECT_EQ(version, 77u);
 }
 
+TEST(PelluxFile, TheVersionIndexComesBackBesideACode) {
+    TempFile postscript(Bytes("%!PS-Adobe-3.0\r\n%%Title: x\r\n"));
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile(postscript.path(), 0, &version, nullptr), 503);
+    EXPECT_EQ(version, 1u);
+    TempFile binary(Bytes{0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F});
+    version = kUntouched;
+    EXPECT_EQ(PelluxFile(binary.path(), 0, &version, nullptr), 0);
+    EXPECT_EQ(version, 0u);
+}
+
 class Procs : public ::testing::Test {
 protected:
     MemoryFile file{Bytes{}};
@@ -67,6 +78,8 @@ TEST_F(Procs, HandleZeroIsValid) {
     EXPECT_EQ(text.openedPath, "any/name");
     EXPECT_EQ(text.openArguments, (std::pair<std::int32_t, std::int32_t>{1, 1}));
     EXPECT_EQ(text.readHandle, 0);
+    ASSERT_FALSE(text.readCounts.empty());
+    EXPECT_EQ(text.readCounts.front(), 4096);  // the first read asks for the whole buffer
     EXPECT_EQ(text.closes, 1);
     EXPECT_EQ(text.closedHandle, 0);
 }

@@ -1,6 +1,9 @@
 // The plain-text classifier, Communications Format and "$(" tagged text.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "recognisers/recognisers.h"
 #include "support/cases.h"
 #include "support/compose.h"
@@ -9,16 +12,27 @@
 namespace plx::test {
 namespace {
 
-// 4096 bytes of 7-bit text with the given number of CR LF pairs and no
-// other line ends.
-Bytes FullHeaderWithCrLf(int pairs) {
+// 4096 bytes of 7-bit text with the given number of line ends (CR LF
+// unless another is named) and no others.
+Bytes FullHeaderWithCrLf(int count, const std::string& end = "\r\n") {
     Bytes b = Bytes().padded(4096, 'a');
-    for (int i = 0; i < pairs; ++i) b.at(static_cast<std::size_t>(100 + i * 300), "\r\n");
+    for (int i = 0; i < count; ++i) b.at(static_cast<std::size_t>(100 + i * 300), end);
     return b;
 }
 
+// The first length bytes of four lines of 300 letters, each ended by CR LF
+// (the fourth CR LF is cut off below 1208 bytes).
+Bytes LinesOf300(std::size_t length) { return Repeat(Bytes().padded(300, 'a').append("\r\n"), 4).resized(length); }
+
+// Bytes 0x40 (the EBCDIC space), a CR LF and a lone LF (mixed line ends,
+// so only the fallbacks can answer), then 8-bit bytes and one more that the
+// scan never looks at.
+Bytes EbcdicWithMixedEnds(std::size_t ats, std::size_t highs) {
+    return Cat({Bytes().padded(ats, 0x40), Bytes("\r\n\n"), Bytes().padded(highs, 0xC1), Bytes("\xC1")});
+}
+
 TEST(CheckPlainText, Classifies) {
-    RunCases(CheckPlainText, {
+    const std::vector<Case> cases = {
         {"empty header", Bytes{}, {1, 0}},
         {"one byte is never classified", Bytes{0x00}, {1, 0}},
         {"two NULs: disallowed control, shorter than 4", Bytes{0x00, 0x00}, {0, 0}},
@@ -32,6 +46,12 @@ TEST(CheckPlainText, Classifies) {
         {"Ctrl-D before %! in a short header", Bytes("\x04%!PS-Adobe-2.0\r\n"), {503, 1}},
         {"9 CR LF in 4096 bytes with one 8-bit byte", FullHeaderWithCrLf(9).at(50, "\xE9"), {0, 0}},
         {"10 CR LF in 4096 bytes with one 8-bit byte", FullHeaderWithCrLf(10).at(50, "\xE9"), {1, 0}},
+        {"9 LF in 4096 bytes with one 8-bit byte", FullHeaderWithCrLf(9, "\n").at(50, "\xE9"), {0, 0}},
+        {"10 LF in 4096 bytes with one 8-bit byte", FullHeaderWithCrLf(10, "\n").at(50, "\xE9"), {1, 0}},
+        {"9 CR in 4096 bytes with one 8-bit byte", FullHeaderWithCrLf(9, "\r").at(50, "\xE9"), {0, 0}},
+        {"10 CR in 4096 bytes with one 8-bit byte", FullHeaderWithCrLf(10, "\r").at(50, "\xE9"), {1, 0}},
+        {"10 LF beside 2 CR LF and 1 CR CR LF: DOS ends are the larger count",
+         FullHeaderWithCrLf(10, "\n").at(3500, "\r\n").at(3600, "\r\n").at(3700, "\r\r\n").at(50, "\xE9"), {1, 0}},
         {"301 bytes, mixed ends, one 8-bit byte", Bytes().padded(301, 'a').at(10, "\r\n").at(50, "\n").at(90, "\xE9"), {0, 0}},
         {"301 bytes, mixed ends, 7-bit only", Bytes().padded(301, 'a').at(10, "\r\n").at(50, "\n"), {1, 0}},
         {"EBCDIC words", Repeat("\xC1\xC2\xC3\x40", 50), {2, 0}},
@@ -41,7 +61,88 @@ TEST(CheckPlainText, Classifies) {
         {"Macintosh CR ends", Repeat("line of text\r", 60), {1, 0}},
         {"8-bit bytes, then a control", Bytes("\xFF\xFE\xFD\xFC\x01zz"), {0, 0}},
         {"the scan stops at a control: what came before decides", Bytes("ab\x01\xFF\xFE\xFD\xFC"), {1, 0}},
-    });
+        {"a control as the last of three bytes is never seen", Bytes("ab\x01"), {1, 0}},
+        {"a final LF is not a stray line end", Bytes("ab\r\ncd\xE9\n"), {1, 0}},
+        // Each kind of line end alone, with an 8-bit byte so that the 7-bit
+        // fallback cannot answer in its place.
+        {"CR CR LF ends", Repeat("line\r\r\n", 60).at(0, "\xE9"), {1, 0}},
+        {"CR ends", Repeat("line of text\r", 60).at(0, "\xE9"), {1, 0}},
+        {"LF ends", Repeat("line of text\n", 60).at(0, "\xE9"), {1, 0}},
+        // The thresholds step every 302 bytes: 301 bytes need no line end,
+        // 302 need one; 1208 bytes allow one stray, 1207 none.
+        {"301 bytes without line ends", Bytes().padded(301, 'a').at(10, "\xE9"), {1, 0}},
+        {"302 bytes without line ends", Bytes().padded(302, 'a').at(10, "\xE9"), {0, 0}},
+        {"1208 bytes, 4 CR LF and a stray LF", LinesOf300(1208).at(900, "\n").at(5, "\xE9"), {1, 0}},
+        {"1207 bytes, 3 CR LF and a stray LF", LinesOf300(1207).at(900, "\n").at(5, "\xE9"), {0, 0}},
+        // Character classes at their boundaries.
+        {"4 low units to 1 high is ASCII", Bytes("abcd\xE9x"), {1, 0}},
+        {"3 low units to 1 high is not", Bytes("abc\xE9x"), {0, 0}},
+        {"as many @ as spaces: the 4:1 rule", Bytes("@ ab\xE9x"), {1, 0}},
+        {"three @ are EBCDIC", Bytes("@@@@"), {2, 0}},
+        {"two @ are ASCII", Bytes("@@@"), {1, 0}},
+        {"EBCDIC: 2 x (low - @) equals high", Bytes("@@@a\xC1\xC1x"), {2, 0}},
+        {"EBCDIC: 2 x (low - @) above high", Bytes("@@@a\xC1x"), {0, 0}},
+        {"more @ than spaces: 6 low units to 1 high", Bytes("@abcde\xE9x"), {1, 0}},
+        {"more @ than spaces: 5 low units to 1 high", Bytes("@abcd\xE9x"), {0, 0}},
+        // The EBCDIC fallback after failed line ends.
+        {"fallback EBCDIC: 11 @, 2 x low equals high", EbcdicWithMixedEnds(11, 26), {2, 0}},
+        {"fallback EBCDIC: 11 @, 2 x low above high", EbcdicWithMixedEnds(11, 25), {0, 0}},
+        {"fallback EBCDIC needs 11 @", EbcdicWithMixedEnds(10, 80), {0, 0}},
+        {"fallback EBCDIC: 11 @ in 119 bytes (119 / 10 is 11)", EbcdicWithMixedEnds(11, 104), {2, 0}},
+        {"fallback EBCDIC: 11 @ in 120 bytes", EbcdicWithMixedEnds(11, 105), {0, 0}},
+        {"mixed ends and a control are not 7-bit text", Bytes("ab\r\ncd\nef\x01gh"), {0, 0}},
+        // "%!" only turns ASCII into PostScript; behind 0x04 only while the
+        // header is short enough for the line ends to pass.
+        {"%! before 8-bit bytes", Bytes("%!\xE9\xE9\xE9\xE9\xE9"), {0, 0}},
+        {"Ctrl-D before %! in 301 bytes", Bytes("\x04%!PS-Adobe-2.0\r\n").padded(301, 'a'), {503, 1}},
+        {"Ctrl-D before %! in 302 bytes", Bytes("\x04%!PS-Adobe-2.0\r\n").padded(302, 'a'), {0, 0}},
+    };
+    RunCases(CheckPlainText, cases);
+    RunCases(CheckPlainText, cases, {.hinted = true});  // the classifier ignores the hint
+}
+
+// ab, then c, then 8-bit bytes: a disallowed control ends the scan before
+// the 8-bit bytes (ASCII); any other byte lets them in (not text). The same
+// in a full header, where the scan runs over long stretches of text first.
+TEST(CheckPlainText, OnlyBsHtAnd0x12AreAllowedControls) {
+    for (int c = 0; c <= 0x7F; ++c) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        const bool scanGoesOn = c >= 0x20 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x12;
+        const Result expected{scanGoesOn ? 0 : 1, 0};
+        const Bytes shortHeader = Bytes("ab").byte(2, byte).fill(3, 5, 0xE9);
+        EXPECT_EQ(RunCheck(CheckPlainText, shortHeader), expected) << "byte " << c;
+        const Bytes fullHeader = FullHeaderWithCrLf(10).byte(3001, byte).fill(3002, 1094, 0xE9);
+        EXPECT_EQ(RunCheck(CheckPlainText, fullHeader), expected) << "byte " << c << " in 4096 bytes";
+    }
+}
+
+// A full header's units: each CR LF is one unit (here most CRs in the last
+// byte of a 16-byte stretch, their LFs in the first of the next; in one
+// variant a BS behind one of them), the last byte is never one. 4085 units
+// of which 817 are 8-bit: exactly 4 to 1; two lone LFs are as many strays
+// as allowed.
+TEST(CheckPlainText, CountsUnitsOverAFullHeader) {
+    const auto header = [](int highs, bool bsBehindACrLf) {
+        Bytes b = Bytes().padded(4096, 'a');
+        for (std::size_t cr : {15u, 415u, 815u, 1215u, 1615u, 2015u, 2415u, 2815u, 3215u}) b.at(cr, "\r\n");
+        b.at(1000, "\n").at(2000, "\n");
+        if (bsBehindACrLf) {
+            b.at(3217, "\x08").at(4080, "\r\n");
+        } else {
+            b.at(4079, "\r\n");
+        }
+        for (std::size_t at = 1; highs > 0; at += 4) {
+            if (b[at] == 'a') {
+                b.byte(at, 0xE9);
+                --highs;
+            }
+        }
+        return b.byte(4095, 0xE9);
+    };
+    for (bool bs : {false, true}) {
+        EXPECT_EQ(RunCheck(CheckPlainText, header(817, bs)), (Result{1, 0})) << bs;
+        EXPECT_EQ(RunCheck(CheckPlainText, header(818, bs)), (Result{0, 0})) << bs;
+    }
 }
 
 TEST(CheckPlainText, WritesVersionZeroWhenItGivesZero) {
@@ -59,7 +160,11 @@ TEST(CheckPlainText, MixedLineEndsInAFullHeaderFailTheLineEndTest) {
 TEST(CheckCommunicationsFormat, NeedsTheSignatureAndTenBytes) {
     EXPECT_EQ(RunCheck(CheckCommunicationsFormat, Bytes("\x1B\x1D" "DID12345")), (Result{3, 0}));
     EXPECT_EQ(RunCheck(CheckCommunicationsFormat, Bytes("\x1B\x1D" "DID1234")), (Result{0, kUntouched}));
-    EXPECT_EQ(RunCheck(CheckCommunicationsFormat, Bytes("\x1B\x1D" "DIE12345")), (Result{0, kUntouched}));
+    for (std::size_t at = 0; at < 5; ++at) {
+        Bytes spoilt = Bytes("\x1B\x1D" "DID12345");
+        spoilt.byte(at, static_cast<std::uint8_t>(spoilt[at] ^ 0x20));
+        EXPECT_EQ(RunCheck(CheckCommunicationsFormat, spoilt), (Result{0, kUntouched})) << "byte " << at;
+    }
 }
 
 TEST(CheckDollarParenTags, ScoresTagsOnTheFirstLine) {
@@ -72,6 +177,15 @@ TEST(CheckDollarParenTags, ScoresTagsOnTheFirstLine) {
         {"tags after a CR are not reached", Bytes("$(WY)\r$(SB)$(AB)$(CD)$(EF)"), {0, kUntouched}},
         {"two-letter tag at the end, five-byte tag cut off", Bytes("$(WY)$(SB)$(AB)$(CD)$(EF"), {36, 0}},
         {"too short", Bytes("$(W"), {0, kUntouched}},
+        {"WY needs its ')'", Bytes("$(WYx$(PGSa$(PGMb"), {0, kUntouched}},
+        {"two-letter tags back to back", Bytes("$(WY)$(SB)$(AB$(CD$(EF"), {36, 0}},
+        {"five-byte tags back to back", Bytes("$(PGS$(PGM$(PGMx"), {36, 0}},
+        {"PGS PGM and 17 two-letter tags: 234", Cat({Bytes("$(PGSa$(PGMb"), Repeat("$(AB)", 17)}), {0, kUntouched}},
+        {"PGS PGM and 18 two-letter tags: 236", Cat({Bytes("$(PGSa$(PGMb"), Repeat("$(AB)", 18)}), {36, 0}},
+        {"PGM PGM and 17 two-letter tags: 234", Cat({Bytes("$(PGMa$(PGMb"), Repeat("$(AB)", 17)}), {0, kUntouched}},
+        {"two-letter tags from 0x40 on, 8-bit bytes too", Bytes("$(WY)$(SB)$(@@)$(\xE9\xE9)$(A@)"), {36, 0}},
+        {"0x3F is no tag letter (first)", Bytes("$(WY)$(SB)$(@@)$(\xE9\xE9)$(?A)"), {0, kUntouched}},
+        {"0x3F is no tag letter (second)", Bytes("$(WY)$(SB)$(@@)$(\xE9\xE9)$(A?)"), {0, kUntouched}},
     });
 }
 

@@ -27,6 +27,7 @@ TEST(CompareBytesNoCase, FoldsOnlyTheAsciiCapitals) {
     const std::uint8_t riff[] = {0x52, 0x49, 0x46, 0x46};
     const std::uint8_t small[] = {0x72, 0x69, 0x66, 0x66};
     EXPECT_EQ(CompareBytesNoCase(riff, small, 4), 0);
+    EXPECT_EQ(CompareBytesNoCase(small, riff, 4), 0);  // both sides are folded
     const std::uint8_t at[] = {0x40}, grave[] = {0x60};
     EXPECT_EQ(CompareBytesNoCase(at, grave, 1), -1);
     const std::uint8_t upperUmlaut[] = {0xC4}, lowerUmlaut[] = {0xE4};
