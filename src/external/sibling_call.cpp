@@ -123,6 +123,9 @@ std::int32_t CallSiblingIdentifier(LentStream* stream) {
     libraryDirectory[directoryLength] = '\0';
     std::memcpy(modulePath, moduleName, directoryLength);
     std::memcpy(modulePath + directoryLength, kSiblingFileName, sizeof kSiblingFileName);
+    // Most installations have no sibling: then there is nothing to load, and
+    // the current directory is left alone.
+    if (!FileExists(modulePath)) return 0;
 
     // The sibling may load companions of its own by relative name: it is
     // loaded with the library's directory as the current directory.

@@ -24,12 +24,26 @@ extern RecognitionContext recognitionContext;
 // recognitionContext.version.
 using Recogniser = std::int32_t (*)();
 
-// 0 when the first n bytes are equal, -1 otherwise (whichever side is larger).
-std::int32_t CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t n);
-// The same after folding the 26 ASCII capitals to small letters.
-std::int32_t CompareBytesNoCase(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t n);
 // c + 32 for 'A'..'Z', else c.
 constexpr std::int32_t LowerAscii(std::int32_t c) { return (c >= 65 && c <= 90) ? c + 32 : c; }
+
+// 0 when the first n bytes are equal, -1 otherwise (whichever side is
+// larger). Stops at the first difference. Inline: recognisers call it for
+// every signature they test.
+inline std::int32_t CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return -1;
+    }
+    return 0;
+}
+
+// The same after folding the 26 ASCII capitals to small letters.
+inline std::int32_t CompareBytesNoCase(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return -1;
+    }
+    return 0;
+}
 
 // A read-only view over the first len bytes of the header. Every accessor
 // checks its offset against len; a read outside answers a value that no

@@ -69,6 +69,9 @@ std::int32_t SetCurrentDirectoryA(const char* path);
 
 constexpr HFILE kHfileError = -1;
 
+// True when path names a file that could be loaded (not a directory).
+bool FileExists(const char* path);
+
 // This library's own module, saved when the module is loaded.
 extern ModuleHandle moduleHandle;
 

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,17 +97,44 @@ HLOCAL LocalFree(HLOCAL memory) {
     return nullptr;
 }
 
-std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t size) {
-    if (size == 0) return 0;
+bool FileExists(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+namespace {
+// A module's file name does not change while it is loaded: it is resolved
+// once per module (the entry points run one call at a time).
+struct ModuleName {
+    ModuleHandle module = nullptr;
+    bool known = false;
+    char full[PATH_MAX] = {};
+};
+ModuleName cachedModuleName;
+
+bool ResolveModuleName(ModuleHandle module) {
+    if (cachedModuleName.known && cachedModuleName.module == module) return true;
     Dl_info info{};
-    if (dladdr(module, &info) == 0 || info.dli_fname == nullptr) {
-        name[0] = '\0';
-        return 0;
-    }
+    if (dladdr(module, &info) == 0 || info.dli_fname == nullptr) return false;
     // The loader may have recorded a relative name; the directory must
     // hold whatever the current directory is later.
     char resolved[PATH_MAX];
     const char* full = realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
+    if (std::strlen(full) >= sizeof cachedModuleName.full) return false;
+    std::strcpy(cachedModuleName.full, full);
+    cachedModuleName.module = module;
+    cachedModuleName.known = true;
+    return true;
+}
+}  // namespace
+
+std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t size) {
+    if (size == 0) return 0;
+    if (!ResolveModuleName(module)) {
+        name[0] = '\0';
+        return 0;
+    }
+    const char* full = cachedModuleName.full;
     const std::size_t length = std::strlen(full);
     if (length >= size) {
         std::memcpy(name, full, size - 1);

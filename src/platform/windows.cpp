@@ -6,6 +6,11 @@ namespace plx {
 
 ModuleHandle moduleHandle = nullptr;
 
+bool FileExists(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace plx
 
 // Entry procedure of the module: on process attach the module handle is
