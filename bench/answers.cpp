@@ -492,6 +492,7 @@ std::string RecogniserAnswers(const Buffer& bytes) {
             plx::recognitionContext.headerLen = static_cast<std::int32_t>(n);
             plx::recognitionContext.version = kUntouched;
             plx::recognitionContext.hinted = hinted;
+            plx::ResetHeaderSummary();
             const std::int32_t code = row.check();
             const std::uint32_t version = plx::recognitionContext.version;
             if (code != 0 || version != kUntouched) {

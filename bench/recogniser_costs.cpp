@@ -34,6 +34,7 @@ double NanosPerInput(plx::Recogniser check, const std::vector<Buffer>& inputs) {
             plx::recognitionContext.headerLen = static_cast<std::int32_t>(in.size());
             plx::recognitionContext.version = 0;
             plx::recognitionContext.hinted = 0;
+            plx::ResetHeaderSummary();
             sink += check();
         }
         const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();

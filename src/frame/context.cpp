@@ -1,7 +1,100 @@
 #include "frame/context.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plx {
 
 RecognitionContext recognitionContext{};
+
+namespace {
+
+struct SummaryCache {
+    HeaderSummary summary;
+    const std::uint8_t* header = nullptr;
+    std::int32_t headerLen = 0;
+    bool valid = false;
+};
+
+SummaryCache summaryCache;
+
+constexpr bool IsOddControl(std::uint8_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
+
+constexpr bool IsRulerMark(std::uint8_t c) {
+    switch (c) {
+        case '#': case '.': case 'A': case 'C': case 'H': case 'I': case 'J':
+        case 'L': case 'M': case 'R': case 'T': case 'a': case 'c': case '|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Lines seldom begin with more than a mark or two, so this stops early.
+bool RulerMarksAt(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    if (start + kRulerMarkRun > n) return false;
+    for (std::int32_t k = start; k < start + kRulerMarkRun; ++k) {
+        if (!IsRulerMark(p[k])) return false;
+    }
+    return true;
+}
+
+void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    if (start < n && p[start] == '.') s.lineStartDot = true;
+    if (!s.rulerStart && RulerMarksAt(p, start, n)) s.rulerStart = true;
+}
+
+HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
+    HeaderSummary s;
+    if (p == nullptr || n <= 0) return s;
+    NoteLineStart(s, p, 0, n);
+    std::int32_t k = 0;
+#if defined(__SSE2__)
+    // Blocks of 16, and behind them the bytes one at a time.
+    const auto splat = [](std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); };
+    __m128i highest = _mm_setzero_si128(), control = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        highest = _mm_max_epu8(highest, v);
+        const __m128i isLf = _mm_cmpeq_epi8(v, splat(0x0A));
+        const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, splat(0x09)), isLf),
+                                             _mm_cmpeq_epi8(v, splat(0x0D)));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, splat(0x1F)), v);
+        control = _mm_or_si128(control, _mm_andnot_si128(allowed, low));
+        for (unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(isLf)); lfs != 0; lfs &= lfs - 1) {
+            NoteLineStart(s, p, k + __builtin_ctz(lfs) + 1, n);
+        }
+    }
+    alignas(16) std::uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
+    for (const std::uint8_t c : lanes) {
+        if (c > s.highest) s.highest = c;
+    }
+    s.oddControl = _mm_movemask_epi8(control) != 0;
+#endif
+    for (; k < n; ++k) {
+        const std::uint8_t c = p[k];
+        if (c > s.highest) s.highest = c;
+        if (IsOddControl(c)) s.oddControl = true;
+        if (c == 0x0A) NoteLineStart(s, p, k + 1, n);
+    }
+    return s;
+}
+
+}  // namespace
+
+const HeaderSummary& Summary() {
+    SummaryCache& c = summaryCache;
+    if (!c.valid || c.header != recognitionContext.header || c.headerLen != recognitionContext.headerLen) {
+        c.summary = Summarise(recognitionContext.header, recognitionContext.headerLen);
+        c.header = recognitionContext.header;
+        c.headerLen = recognitionContext.headerLen;
+        c.valid = true;
+    }
+    return c.summary;
+}
+
+void ResetHeaderSummary() { summaryCache.valid = false; }
 
 }  // namespace plx

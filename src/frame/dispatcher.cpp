@@ -25,6 +25,7 @@ std::int32_t RunHinted(std::int32_t hint) {
 }  // namespace
 
 std::int32_t RunRecognisers(std::int32_t hint) {
+    ResetHeaderSummary();  // a new header, or the old buffer with new bytes
     std::int32_t result = 0;
     if (hint != 0) result = RunHinted(hint);
     if (result != 0) return result;

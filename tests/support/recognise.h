@@ -42,6 +42,7 @@ inline Result RunCheck(Recogniser check, const Bytes& bytes, CheckOptions option
     recognitionContext.headerLen = static_cast<std::int32_t>(n);
     recognitionContext.version = options.versionBefore;
     recognitionContext.hinted = options.hinted ? 1 : 0;
+    ResetHeaderSummary();
     const std::int32_t code = check();
     const Result result{code, recognitionContext.version};
     recognitionContext = saved;

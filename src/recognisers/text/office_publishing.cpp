@@ -136,6 +136,9 @@ std::int32_t CheckUniplex() {
     const std::int32_t last = h.size() - 1;
     std::int32_t result = 0;
     if (last <= 0) return 0;
+    // A ruler line starts a line with 21 dots and an "L" and nothing but
+    // ruler marks; without one every way out is 0.
+    if (!Summary().rulerStart) return 0;
 
     std::int32_t i = 0;
     for (;;) {

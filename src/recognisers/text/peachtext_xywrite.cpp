@@ -184,6 +184,8 @@ std::int32_t CheckXyWrite() {
 
     const HeaderView h = Header();
     if (h.size() <= kXyTail) return 0;
+    // Only an opener or a NUL changes the answer from 0.
+    if (Summary().highest < kXyOpener && !Summary().oddControl) return 0;
     const std::int32_t end = h.size() - kXyTail;
     for (std::int32_t i = 0; i < end; ++i) {
         // Bytes other than an opener, CR and NUL change nothing. While fewer

@@ -149,7 +149,7 @@ std::int32_t CheckWordPerfect4() {
     Wp4Outcome outcome = Wp4Outcome::None;
     const auto levelOrZero = [&level] { return static_cast<std::uint32_t>(level < 0 ? 0 : level); };
 
-    if (scanLimit <= 0) {
+    if (scanLimit <= 0 || Summary().highest < kWp4LowestCode) {
         SetVersion(levelOrZero());
         return 0;
     }
@@ -269,6 +269,7 @@ constexpr std::int32_t kWpMac1Document = 59;
 std::int32_t CheckWordPerfectMac1() {
     const HeaderView h = Header();
     const std::int32_t end = h.size() - kMac1TailReserve;
+    if (Summary().highest < kMac1FirstCode) return 0;  // no code byte to start a hit
     std::int32_t hits = 0;
     std::int32_t i = 0;
     while (i < end) {

@@ -162,6 +162,11 @@ std::int32_t CheckWordStar3To5() {
     // Files of other programs that start with a dot line of their own.
     if (h.byteIs(0, kDot) && h.equals(1, "****")) return 0;
     if (h.byteIs(0, kDot) && h.equals(1, "se ttname '")) return 0;
+    // Without a 1D, a dot at a line start (behind an LF, or behind an 8A,
+    // which is a high-bit byte) or a high-bit byte neither pass counts
+    // anything and the slot keeps its 3.3.
+    const HeaderSummary& summary = Summary();
+    if (!summary.oddControl && !summary.lineStartDot && summary.highest < 0x80) return 0;
 
     const std::int32_t dotLimit = Hinted() ? kHintedDotCommandLimit : kDotCommandLimit;
     const std::int32_t end = h.size() - kWs3TailReserve;

@@ -1,0 +1,128 @@
+// The header summary against a byte-by-byte reading of the same facts: at
+// every length across the 16-byte blocks, with the byte of interest at the
+// first and the last position and at the seams between blocks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/context.h"
+
+namespace plx {
+namespace {
+
+bool IsIn(std::string_view set, std::uint8_t c) { return set.find(static_cast<char>(c)) != std::string_view::npos; }
+bool IsMark(std::uint8_t c) { return IsIn("#.ACHIJLMRTac|", c); }
+
+HeaderSummary Expected(const std::vector<std::uint8_t>& b) {
+    HeaderSummary s;
+    const std::int32_t n = static_cast<std::int32_t>(b.size());
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::uint8_t c = b[k];
+        if (c > s.highest) s.highest = c;
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) s.oddControl = true;
+        const bool lineStart = k == 0 || b[k - 1] == 0x0A;
+        if (!lineStart) continue;
+        if (c == '.') s.lineStartDot = true;
+        bool run = k + kRulerMarkRun <= n;
+        for (std::int32_t j = k; run && j < k + kRulerMarkRun; ++j) run = IsMark(b[j]);
+        if (run) s.rulerStart = true;
+    }
+    return s;
+}
+
+// Summarises exactly b.size() bytes of fresh memory, so the sanitizer build
+// reports any read past them.
+HeaderSummary Actual(const std::vector<std::uint8_t>& b) {
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[b.size()]);
+    if (!b.empty()) std::memcpy(buffer.get(), b.data(), b.size());
+    const RecognitionContext saved = recognitionContext;
+    recognitionContext.header = buffer.get();
+    recognitionContext.headerLen = static_cast<std::int32_t>(b.size());
+    ResetHeaderSummary();
+    const HeaderSummary s = Summary();
+    recognitionContext = saved;
+    ResetHeaderSummary();
+    return s;
+}
+
+void ExpectSame(const std::vector<std::uint8_t>& b, const std::string& what) {
+    const HeaderSummary want = Expected(b), got = Actual(b);
+    EXPECT_EQ(got.highest, want.highest) << what;
+    EXPECT_EQ(got.oddControl, want.oddControl) << what;
+    EXPECT_EQ(got.lineStartDot, want.lineStartDot) << what;
+    EXPECT_EQ(got.rulerStart, want.rulerStart) << what;
+}
+
+const std::string kRuler = "L" + std::string(21, '.');  // the shortest run that counts
+
+TEST(HeaderSummary, EachFactAtEveryPlaceAndLength) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kPlants[] = {
+        {"high byte", "\xAE"},   {"C0", "\xC0"},           {"FF", "\xFF"},
+        {"NUL", std::string(1, '\0')}, {"1D", "\x1D"},     {"1F", "\x1F"},
+        {"tab", "\t"},           {"CR", "\r"},             {"LF", "\n"},
+        {"LF dot", "\n."},       {"8A dot", "\x8A."},      {"dot", "."},
+        {"ruler", "\n" + kRuler}, {"short ruler", "\n" + kRuler.substr(1)},
+        {"ruler with a space", "\nL" + std::string(10, '.') + " " + std::string(11, '.')},
+    };
+    for (const auto& plant : kPlants) {
+        for (std::size_t len = 0; len <= 70; ++len) {
+            for (std::size_t at = 0; at + plant.bytes.size() <= len; ++at) {
+                std::vector<std::uint8_t> b(len, 'x');
+                std::memcpy(b.data() + at, plant.bytes.data(), plant.bytes.size());
+                ExpectSame(b, std::string(plant.name) + " at " + std::to_string(at) + " of " + std::to_string(len));
+            }
+        }
+    }
+}
+
+TEST(HeaderSummary, RulerAtByteZeroAndEmptyHeader) {
+    std::vector<std::uint8_t> b(kRuler.begin(), kRuler.end());
+    EXPECT_TRUE(Actual(b).rulerStart);
+    b.pop_back();
+    EXPECT_FALSE(Actual(b).rulerStart);  // 21 bytes: one short
+    const HeaderSummary empty = Actual({});
+    EXPECT_EQ(empty.highest, 0);
+    EXPECT_FALSE(empty.oddControl || empty.lineStartDot || empty.rulerStart);
+}
+
+TEST(HeaderSummary, PseudoRandomHeadersAgree) {
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    // Bytes drawn mostly from the few values the summary looks for.
+    const std::uint8_t kAlphabet[] = {'.', '.', '.', 'L', 'T', 'a', '\n', '\r', ' ', 'x', 0x1D, 0x80};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> b(next() % 300);
+        for (auto& c : b) c = kAlphabet[next() % sizeof kAlphabet];
+        ExpectSame(b, "round " + std::to_string(round));
+    }
+}
+
+TEST(HeaderSummary, ResetTakesTheNewBytesOfTheSameBuffer) {
+    std::uint8_t buffer[32] = {};
+    const RecognitionContext saved = recognitionContext;
+    recognitionContext.header = buffer;
+    recognitionContext.headerLen = 32;
+    ResetHeaderSummary();
+    EXPECT_EQ(Summary().highest, 0);
+    buffer[31] = 0xC0;
+    ResetHeaderSummary();
+    EXPECT_EQ(Summary().highest, 0xC0);
+    recognitionContext = saved;
+    ResetHeaderSummary();
+}
+
+}  // namespace
+}  // namespace plx
