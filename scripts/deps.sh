@@ -5,7 +5,7 @@
 #   scripts/deps.sh windows    also the 32-bit Windows cross-build and Wine
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev libmagic-dev)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmagic-dev)
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386)
 fi

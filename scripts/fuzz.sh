@@ -27,6 +27,11 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -l
   exit 2
 fi
 
+probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+if ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then
+  echo "clang++ cannot link libFuzzer targets: install clang and libclang-rt-14-dev" >&2
+  exit 2
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 build="$root/build-fuzz"
