@@ -22,31 +22,13 @@
 #include "support/compound_builder.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
+#include "support/temp_file.h"
 
 namespace plx::test {
 namespace {
 
 // ---------------------------------------------------------------------------
 // Running the probe
-
-class TempFile {
-public:
-    explicit TempFile(const Bytes& contents) {
-        char name[] = "/tmp/pellux-compound-XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        path_ = name;
-        if (contents.size() > 0) {
-            EXPECT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-        }
-        close(fd);
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    const char* path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
-};
 
 // The first read of the entry point: up to 4096 bytes, copied to a buffer of
 // exactly that length so that a read past them is caught.

@@ -18,31 +18,13 @@
 #include "pellux/pellux.h"
 #include "support/compound_builder.h"
 #include "support/recognise.h"
+#include "support/temp_file.h"
 
 namespace plx::test {
 namespace {
 
 constexpr int kThreads = 8;
 constexpr int kCallsPerThread = 1500;
-
-class TempFile {
-public:
-    explicit TempFile(const Bytes& contents) {
-        char name[] = "/tmp/pellux-concurrency-XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        path_ = name;
-        if (contents.size() > 0) {
-            EXPECT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-        }
-        close(fd);
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // A FileIoProcs table that many threads may use at once: the path names the
 // input ("3" is inputs[3]), and every open gets a handle of its own.
@@ -155,7 +137,7 @@ public:
                 return {PelluxFile(name.c_str(), c.hint, &version, SharedFiles::procs()), version, {}};
             }
             case Kind::kPath:
-                return {pellux(files_[c.input]->path().c_str(), c.hint, &version), version, {}};
+                return {pellux(files_[c.input]->path(), c.hint, &version), version, {}};
             case Kind::kString: {
                 // Display names, then code and version texts, of the catalogue.
                 char text[128];

@@ -24,6 +24,7 @@
 #include "support/compound_builder.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
+#include "support/temp_file.h"
 
 #if defined(PELLUX_HAVE_ASAN)
 #include <sanitizer/lsan_interface.h>
@@ -72,25 +73,6 @@ Result Hostile(Call call) {
     ExpectBalancedSince(before);
     return result;
 }
-
-class TempFile {
-public:
-    explicit TempFile(const Bytes& contents) {
-        char name[] = "/tmp/pellux-hostile-XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        path_ = name;
-        if (contents.size() > 0) {
-            EXPECT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-        }
-        close(fd);
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 Result ByPath(const std::string& path, std::int32_t hint = 0) {
     return Hostile([&] {
@@ -734,7 +716,7 @@ TEST(Resources, AMillionMixedCallsLeakNothing) {
             ASSERT_EQ(PelluxFile("unknown", 0, &version, file.procs()), 0);
             ASSERT_EQ(file.closes, 1);
         } else if (k % 100 == 0) {
-            ASSERT_GT(pellux(files[static_cast<std::size_t>(k / 100) % files.size()]->path().c_str(), 0, &version), 0);
+            ASSERT_GT(pellux(files[static_cast<std::size_t>(k / 100) % files.size()]->path(), 0, &version), 0);
         } else if (k % 10 == 0) {
             MemoryFile file(pick(recognisedFiles, k / 10));
             ASSERT_GT(PelluxFile("mixed", 0, &version, file.procs()), 0);
