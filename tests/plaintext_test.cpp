@@ -56,6 +56,12 @@ TEST(CheckPlainText, Classifies) {
         {"301 bytes, mixed ends, 7-bit only", Bytes().padded(301, 'a').at(10, "\r\n").at(50, "\n"), {1, 0}},
         {"EBCDIC words", Repeat("\xC1\xC2\xC3\x40", 50), {2, 0}},
         {"six EBCDIC spaces", Bytes().padded(6, 0x40), {2, 0}},
+        // Nothing but "@" passes the line-end test only while no line end
+        // is needed.
+        {"301 bytes of @", Bytes().padded(301, 0x40), {2, 0}},
+        {"302 bytes of @", Bytes().padded(302, 0x40), {1, 0}},
+        {"302 bytes of @, one of them 8-bit", Bytes().padded(302, 0x40).at(300, "\xC1"), {0, 0}},
+        {"302 bytes of @, the last 8-bit", Bytes().padded(302, 0x40).at(301, "\xC1"), {1, 0}},
         {"tab, BS and 0x12 are text", Bytes("\t\t\x12\x08" "abc"), {1, 0}},
         {"CR CR LF triples are DOS ends", Repeat("line\r\r\n", 60), {1, 0}},
         {"Macintosh CR ends", Repeat("line of text\r", 60), {1, 0}},

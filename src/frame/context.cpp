@@ -40,10 +40,40 @@ bool RulerMarksAt(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
     return true;
 }
 
-void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
-    if (start < n && p[start] == '.') s.lineStartDot = true;
-    if (!s.rulerStart && RulerMarksAt(p, start, n)) s.rulerStart = true;
+inline void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    if (start >= n) return;
+    if (p[start] == '.') s.lineStartDot = true;
+    if (!s.rulerStart && IsRulerMark(p[start]) && RulerMarksAt(p, start, n)) s.rulerStart = true;
 }
+
+#if defined(__SSE2__)
+// Sixteen bytes into the running highest byte and stray controls; the LFs
+// among them as a bit mask.
+struct BlockSummary {
+    __m128i highest = _mm_setzero_si128();
+    __m128i control = _mm_setzero_si128();
+
+    static __m128i Splat(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+    std::uint64_t add(const std::uint8_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        highest = _mm_max_epu8(highest, v);
+        const __m128i isLf = _mm_cmpeq_epi8(v, Splat(0x0A));
+        const __m128i allowed =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, Splat(0x09)), isLf), _mm_cmpeq_epi8(v, Splat(0x0D)));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, Splat(0x1F)), v);
+        control = _mm_or_si128(control, _mm_andnot_si128(allowed, low));
+        return static_cast<std::uint16_t>(_mm_movemask_epi8(isLf));
+    }
+    void into(HeaderSummary& s) const {
+        alignas(16) std::uint8_t lanes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
+        for (const std::uint8_t c : lanes) {
+            if (c > s.highest) s.highest = c;
+        }
+        s.oddControl = _mm_movemask_epi8(control) != 0;
+    }
+};
+#endif
 
 HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     HeaderSummary s;
@@ -51,27 +81,19 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     NoteLineStart(s, p, 0, n);
     std::int32_t k = 0;
 #if defined(__SSE2__)
-    // Blocks of 16, and behind them the bytes one at a time.
-    const auto splat = [](std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); };
-    __m128i highest = _mm_setzero_si128(), control = _mm_setzero_si128();
+    // 64 bytes at a time, then 16, and behind them the bytes one at a time.
+    BlockSummary blocks;
+    for (; k + 64 <= n; k += 64) {
+        std::uint64_t lfs = blocks.add(p + k) | blocks.add(p + k + 16) << 16 | blocks.add(p + k + 32) << 32 |
+                            blocks.add(p + k + 48) << 48;
+        for (; lfs != 0; lfs &= lfs - 1) NoteLineStart(s, p, k + __builtin_ctzll(lfs) + 1, n);
+    }
     for (; k + 16 <= n; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        highest = _mm_max_epu8(highest, v);
-        const __m128i isLf = _mm_cmpeq_epi8(v, splat(0x0A));
-        const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, splat(0x09)), isLf),
-                                             _mm_cmpeq_epi8(v, splat(0x0D)));
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, splat(0x1F)), v);
-        control = _mm_or_si128(control, _mm_andnot_si128(allowed, low));
-        for (unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(isLf)); lfs != 0; lfs &= lfs - 1) {
-            NoteLineStart(s, p, k + __builtin_ctz(lfs) + 1, n);
+        for (std::uint64_t lfs = blocks.add(p + k); lfs != 0; lfs &= lfs - 1) {
+            NoteLineStart(s, p, k + __builtin_ctzll(lfs) + 1, n);
         }
     }
-    alignas(16) std::uint8_t lanes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
-    for (const std::uint8_t c : lanes) {
-        if (c > s.highest) s.highest = c;
-    }
-    s.oddControl = _mm_movemask_epi8(control) != 0;
+    blocks.into(s);
 #endif
     for (; k < n; ++k) {
         const std::uint8_t c = p[k];

@@ -162,15 +162,27 @@ std::int32_t ClassifyCharacters(const TextCounts& n) {
     return 6 * n.highCount <= n.lowCount ? kAscii : 0;
 }
 
+// A header of seven-bit bytes whose only controls are tab, LF and CR has no
+// high byte and no bad control to count. Of the verdicts the counts can then
+// give, only EBCDIC differs from ASCII, and it needs every unit to be "@":
+// no line end at all, which passes the line-end test only below 302 bytes.
+// From 302 bytes on, such a header is ASCII without counting.
+bool IsSevenBitWithoutStrayControls(const HeaderSummary& s) { return s.highest < 0x80 && !s.oddControl; }
+
 }  // namespace
 
 std::int32_t CheckPlainText() {
     SetVersion(0);
     const HeaderView h = Header();
     const std::int32_t len = h.size();
-    const TextCounts n = len - 1 <= 0 ? TextCounts{} : CountTextUnits(h);
-
-    std::int32_t result = LineEndsPass(n, len) ? ClassifyCharacters(n) : 0;
+    std::int32_t result = 0;
+    TextCounts n;
+    if (len >= kBytesPerDominantEnd && IsSevenBitWithoutStrayControls(Summary())) {
+        result = kAscii;
+    } else {
+        if (len - 1 > 0) n = CountTextUnits(h);
+        result = LineEndsPass(n, len) ? ClassifyCharacters(n) : 0;
+    }
     if (result == 0) {
         if (n.atCount >= len / 10 && n.atCount >= 11 && 2 * n.lowCount <= n.highCount) {
             result = kEbcdic;
