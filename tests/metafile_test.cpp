@@ -243,6 +243,25 @@ TEST(Hpgl, SpaceSeparatedParametersBeforeALetter) {
     EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, Repeat("PA 10,10;PD 20,20;", 4))), kHpgl);
 }
 
+TEST(Hpgl, LongRunsAreReadToTheirEnd) {
+    // 30 points and 5 bad, then PA (2 points) with a long run behind it.
+    const std::string prefix = Repeat("1N;", 5);
+    // Spaces: no run (a sixth bad), read on to the ";" (5 points), then two
+    // commands: 30 + 2 + 5 + 14 = 51; four commands: 65.
+    const std::string spaces(2000, ' ');
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, prefix + "PA" + spaces + ";" + Repeat("IN;", 2) + "\n\n\n")), kNoMatch);
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, prefix + "PA" + spaces + ";" + Repeat("IN;", 4) + "\n\n\n")), kHpgl);
+    // Zeros: one run of 2001 bytes to the ";" (5 and 5 points): 30 + 2 + 10
+    // + 14 = 56 with two commands behind, 49 with one.
+    const std::string zeros(2000, '\0');
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, prefix + "PA" + zeros + ";" + Repeat("IN;", 2) + "\n\n\n")), kHpgl);
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, prefix + "PA" + zeros + ";" + Repeat("IN;", 1) + "\n\n\n")), kNoMatch);
+    // A run to the end of the bytes earns its 5 and ends the scan: 7 x 7 +
+    // 2 + 5 = 56, one command fewer 49.
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, Repeat("IN;", 7) + "PA" + zeros)), kHpgl);
+    EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, Repeat("IN;", 6) + "PA" + zeros)), kNoMatch);
+}
+
 TEST(Hpgl, EndOfBytesEndsTheScanWithTheCountsSoFar) {
     // 59 points and 9 bad after the commands; then six line-end bytes
     // where the next mnemonic would start. Line feeds are skipped to the

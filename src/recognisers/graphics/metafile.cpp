@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -189,6 +190,23 @@ struct HpglScan {
     }
 };
 
+// The first position from p on that holds a letter-range byte, a ";" or
+// the byte also; the header's length when there is none. Parameter runs are short
+// in plotter files, but a header padded with zeros or spaces is one run to
+// its end.
+std::int32_t FindRunEnd(const HeaderView h, std::int32_t p, std::uint8_t also) {
+#if defined(__SSE2__)
+    using namespace search;
+    const auto block = [also](Block v) {
+        return Or(And(AtLeast(v, 0x41), AtMost(v, 0x7A)), Or(Equal(v, kTerminator), Equal(v, also)));
+    };
+#else
+    const auto block = nullptr;
+#endif
+    return search::FindFirst(h, p, h.size(), block,
+                             [also](std::uint8_t c) { return IsLetterRange(c) || c == kTerminator || c == also; });
+}
+
 }  // namespace
 
 std::int32_t CheckHpgl() {
@@ -218,12 +236,12 @@ std::int32_t CheckHpgl() {
         if (!h.has(s.p)) break;
         c = h.at(s.p++);
         std::int32_t run = 0;
-        if (c != kTerminator) {
-            while (s.p < len && c != kSpace && !IsLetterRange(c)) {
-                c = h.at(s.p++);
-                ++run;
-                if (c == kTerminator) break;
-            }
+        if (c != kTerminator && c != kSpace && !IsLetterRange(c) && s.p < len) {
+            // Read on to a ";", a space or a letter, which is read too.
+            const std::int32_t stop = FindRunEnd(h, s.p, kSpace);
+            run = (stop < len ? stop + 1 : len) - s.p;
+            s.p += run;
+            c = h.at(s.p - 1);
         }
         if (run > kHpglLongRun) {
             s.score += kHpglLongRunScore;
@@ -233,7 +251,11 @@ std::int32_t CheckHpgl() {
 
         if (c == kSpace) {
             // Space-separated parameters: read on to a letter or a ";".
-            while (!IsLetterRange(c) && s.p < len && c != kTerminator) c = h.at(s.p++);
+            if (s.p < len) {
+                const std::int32_t stop = FindRunEnd(h, s.p, kTerminator);
+                s.p = stop < len ? stop + 1 : len;
+                c = h.at(s.p - 1);
+            }
             if (c == kTerminator) {
                 s.score += kHpglTerminatorScore;
             } else {
