@@ -84,6 +84,7 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
             ReleaseHeader(capacity);
             return PELLUX_ERR_READ;
         }
+        BeginFileWindow(recognitionContext.header, recognitionContext.headerLen);
     }
     PoisonHeaderTail(recognitionContext.header, recognitionContext.headerLen, capacity);
     code = ProbeCompoundDocument(recognitionContext.header, recognitionContext.headerLen,
@@ -102,6 +103,7 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
     if (procs != nullptr) {
         if (procs->close != nullptr) procs->close(inputSource.callerHandle);
     } else {
+        EndFileWindow();
         _lclose(inputSource.fileHandle);
     }
     ReleaseHeader(capacity);

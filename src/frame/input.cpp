@@ -1,20 +1,110 @@
 #include "frame/input.h"
 
+#include <cstring>
+
 namespace plx {
 
 InputSource inputSource{};
 
+namespace {
+
+// The file's first bytes are in the header buffer from the call's first
+// read, and the compound document probe reads most of its sectors there
+// again. Once the file is known to be an ordinary file, whose bytes are the
+// same however they are reached, reads that fall on those bytes are served
+// from the buffer and seeks only note the position; the file itself is moved
+// and read when a read needs bytes behind them. Any other input (a pipe, a
+// device) is sought and read as it comes.
+struct FileWindow {
+    const std::uint8_t* bytes = nullptr;  // the file's bytes from offset 0
+    std::int32_t length = 0;              // 0: nothing served from memory
+    // kOther outside a call's window: every read and seek goes to the file.
+    enum class Kind { kUnknown, kRegular, kOther } kind = Kind::kOther;
+    std::int64_t position = 0;      // where the next read starts
+    std::int64_t filePosition = 0;  // where the handle stands
+};
+
+FileWindow window;
+
+bool Windowed() {
+    if (window.kind == FileWindow::Kind::kUnknown) {
+        window.kind = IsRegularFile(inputSource.fileHandle) ? FileWindow::Kind::kRegular : FileWindow::Kind::kOther;
+    }
+    return window.kind == FileWindow::Kind::kRegular;
+}
+
+// Moves the file to where the reads have reached; false when it cannot.
+bool MoveFileToPosition() {
+    if (window.filePosition == window.position) return true;
+    if (_llseek(inputSource.fileHandle, static_cast<std::int32_t>(window.position), 0) == -1) return false;
+    window.filePosition = window.position;
+    return true;
+}
+
+bool Overlaps(const void* buffer, std::int32_t count) {
+    const auto* b = static_cast<const std::uint8_t*>(buffer);
+    return b < window.bytes + window.length && window.bytes < b + count;
+}
+
+}  // namespace
+
+void BeginFileWindow(const std::uint8_t* bytes, std::int32_t length) {
+    window = FileWindow{};
+    window.bytes = bytes;
+    window.length = length > 0 ? length : 0;
+    window.position = window.length;
+    window.filePosition = window.length;
+    window.kind = FileWindow::Kind::kUnknown;  // asked when first needed
+}
+
+void EndFileWindow() { window = FileWindow{}; }
+
 std::int32_t FileRead(void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
-    return static_cast<std::int32_t>(_lread(inputSource.fileHandle, buffer, static_cast<std::uint32_t>(count)));
+    if (!Windowed()) {
+        return static_cast<std::int32_t>(_lread(inputSource.fileHandle, buffer, static_cast<std::uint32_t>(count)));
+    }
+    // A read into the buffer itself (the stream lent to the sibling refills
+    // it) leaves it holding other bytes: from then on the file serves all.
+    if (Overlaps(buffer, count)) window.length = 0;
+    std::int32_t served = 0;
+    if (window.position < window.length) {
+        const std::int64_t inHand = window.length - window.position;
+        served = count < inHand ? count : static_cast<std::int32_t>(inHand);
+        std::memcpy(buffer, window.bytes + window.position, static_cast<std::size_t>(served));
+        window.position += served;
+        if (served == count) return served;
+    }
+    if (!MoveFileToPosition()) return served;
+    auto* rest = static_cast<std::uint8_t*>(buffer) + served;
+    const std::uint32_t got = _lread(inputSource.fileHandle, rest, static_cast<std::uint32_t>(count - served));
+    if (got == 0xFFFFFFFFu) return served > 0 ? served : -1;
+    window.position += got;
+    window.filePosition = window.position;
+    return served + static_cast<std::int32_t>(got);
 }
 
 std::int32_t FileSeekTo(std::int32_t offset) {
-    return _llseek(inputSource.fileHandle, offset, 0);
+    return FileSeek(offset, 0);
 }
 
 std::int32_t FileSeek(std::int32_t offset, std::int32_t origin) {
-    return _llseek(inputSource.fileHandle, offset, origin);
+    if (!Windowed()) return _llseek(inputSource.fileHandle, offset, origin);
+    // From the start, an ordinary file can be sought to any offset but a
+    // negative one.
+    if (origin == 0) {
+        if (offset < 0) return -1;
+        window.position = offset;
+        return offset;
+    }
+    // From elsewhere the file itself answers, moved first to where the
+    // reads have reached.
+    if (!MoveFileToPosition()) return -1;
+    const std::int32_t at = _llseek(inputSource.fileHandle, offset, origin);
+    // On Windows a position past 2^31 - 1 comes back as its low 32 bits,
+    // which read as a negative number other than -1.
+    if (at != -1) window.position = window.filePosition = static_cast<std::uint32_t>(at);
+    return at;
 }
 
 std::int32_t ProcsRead(void* buffer, std::int32_t count) {

@@ -28,7 +28,11 @@ using InputSeekToProc = std::int32_t (*)(std::int32_t offset);
 // Seeks by offset from origin (0 start, 1 current, 2 end); new position or -1.
 using InputSeekProc = LentInputSeekProc;
 
-// Over inputSource.fileHandle.
+// Over inputSource.fileHandle. BeginFileWindow names the bytes the call's
+// first read took from offset 0 (the handle stands behind them); until
+// EndFileWindow, the reads that fall on them are served from there.
+void BeginFileWindow(const std::uint8_t* bytes, std::int32_t length);
+void EndFileWindow();
 std::int32_t FileRead(void* buffer, std::int32_t count);
 std::int32_t FileSeekTo(std::int32_t offset);
 std::int32_t FileSeek(std::int32_t offset, std::int32_t origin);

@@ -71,6 +71,9 @@ constexpr HFILE kHfileError = -1;
 
 // True when path names a file that could be loaded (not a directory).
 bool FileExists(const char* path);
+// True when file is an ordinary file on disk: its bytes stay where they are
+// whichever way they are read, and it can be sought to any offset.
+bool IsRegularFile(HFILE file);
 
 // This library's own module, saved when the module is loaded.
 extern ModuleHandle moduleHandle;

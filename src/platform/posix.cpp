@@ -69,7 +69,12 @@ std::int32_t _llseek(HFILE file, std::int32_t offset, std::int32_t origin) {
         default: return -1;
     }
     // A position past 0x7FFFFFFF has no answer: that seek fails, and the
-    // position goes back to where it was, as after any failed seek.
+    // position goes back to where it was, as after any failed seek. From
+    // the start, a 32-bit offset cannot get there.
+    if (whence == SEEK_SET) {
+        const off_t at = ::lseek(file, offset, SEEK_SET);
+        return at < 0 ? -1 : static_cast<std::int32_t>(at);
+    }
     const off_t before = ::lseek(file, 0, SEEK_CUR);
     const off_t at = ::lseek(file, offset, whence);
     if (at < 0) return -1;
@@ -100,6 +105,11 @@ HLOCAL LocalFree(HLOCAL memory) {
 bool FileExists(const char* path) {
     struct stat st;
     return ::stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(HFILE file) {
+    struct stat st;
+    return ::fstat(file, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 namespace {

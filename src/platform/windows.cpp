@@ -11,6 +11,10 @@ bool FileExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool IsRegularFile(HFILE file) {
+    return GetFileType(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file))) == FILE_TYPE_DISK;
+}
+
 }  // namespace plx
 
 // Entry procedure of the module: on process attach the module handle is
