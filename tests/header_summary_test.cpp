@@ -83,6 +83,27 @@ TEST(HeaderSummary, EachFactAtEveryPlaceAndLength) {
     }
 }
 
+// An FF and a stray control settle the byte facts early; the line starts
+// behind them still count, LFs in the settling stretch included.
+TEST(HeaderSummary, LineStartsBehindSettledBytes) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kPlants[] = {{"LF dot", "\n."}, {"ruler", "\n" + kRuler}, {"short ruler", "\n" + kRuler.substr(1)}};
+    for (const auto& plant : kPlants) {
+        for (const std::size_t settleAt : {0u, 63u, 100u}) {
+            for (std::size_t at = 0; at + plant.bytes.size() <= 300; ++at) {
+                std::vector<std::uint8_t> b(300, 'x');
+                b[settleAt] = 0xFF;
+                b[settleAt + 1] = 0x01;
+                std::memcpy(b.data() + at, plant.bytes.data(), plant.bytes.size());
+                ExpectSame(b, std::string(plant.name) + " at " + std::to_string(at) + ", settled at " +
+                                  std::to_string(settleAt));
+            }
+        }
+    }
+}
+
 TEST(HeaderSummary, RulerAtByteZeroAndEmptyHeader) {
     std::vector<std::uint8_t> b(kRuler.begin(), kRuler.end());
     EXPECT_TRUE(Actual(b).rulerStart);

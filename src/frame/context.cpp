@@ -1,5 +1,7 @@
 #include "frame/context.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,10 +42,19 @@ bool RulerMarksAt(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
     return true;
 }
 
-inline void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
-    if (start >= n) return;
+void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
     if (p[start] == '.') s.lineStartDot = true;
     if (!s.rulerStart && IsRulerMark(p[start]) && RulerMarksAt(p, start, n)) s.rulerStart = true;
+}
+
+// Line starts behind the LFs in [from, n).
+void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, std::int32_t n) {
+    while (from < n && !(s.lineStartDot && s.rulerStart)) {
+        const void* lf = std::memchr(p + from, 0x0A, static_cast<std::size_t>(n - from));
+        if (lf == nullptr) return;
+        from = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(lf) - p) + 1;
+        if (from < n) NoteLineStart(s, p, from, n);
+    }
 }
 
 #if defined(__SSE2__)
@@ -64,6 +75,10 @@ struct BlockSummary {
         control = _mm_or_si128(control, _mm_andnot_si128(allowed, low));
         return static_cast<std::uint16_t>(_mm_movemask_epi8(isLf));
     }
+    // An FF and a stray control seen: neither fact can change any more.
+    bool settled() const {
+        return _mm_movemask_epi8(control) != 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(highest, Splat(0xFF))) != 0;
+    }
     void into(HeaderSummary& s) const {
         alignas(16) std::uint8_t lanes[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
@@ -82,15 +97,26 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     std::int32_t k = 0;
 #if defined(__SSE2__)
     // 64 bytes at a time, then 16, and behind them the bytes one at a time.
+    // Binary data settles the byte facts within a few hundred bytes; the
+    // line starts behind that are found by a search for LFs alone.
     BlockSummary blocks;
     for (; k + 64 <= n; k += 64) {
         std::uint64_t lfs = blocks.add(p + k) | blocks.add(p + k + 16) << 16 | blocks.add(p + k + 32) << 32 |
                             blocks.add(p + k + 48) << 48;
-        for (; lfs != 0; lfs &= lfs - 1) NoteLineStart(s, p, k + __builtin_ctzll(lfs) + 1, n);
+        for (; lfs != 0; lfs &= lfs - 1) {
+            const std::int32_t start = k + __builtin_ctzll(lfs) + 1;
+            if (start < n) NoteLineStart(s, p, start, n);
+        }
+        if (blocks.settled()) {
+            blocks.into(s);
+            NoteLinesFrom(s, p, k + 64, n);
+            return s;
+        }
     }
     for (; k + 16 <= n; k += 16) {
         for (std::uint64_t lfs = blocks.add(p + k); lfs != 0; lfs &= lfs - 1) {
-            NoteLineStart(s, p, k + __builtin_ctzll(lfs) + 1, n);
+            const std::int32_t start = k + __builtin_ctzll(lfs) + 1;
+            if (start < n) NoteLineStart(s, p, start, n);
         }
     }
     blocks.into(s);
@@ -99,7 +125,7 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
         const std::uint8_t c = p[k];
         if (c > s.highest) s.highest = c;
         if (IsOddControl(c)) s.oddControl = true;
-        if (c == 0x0A) NoteLineStart(s, p, k + 1, n);
+        if (c == 0x0A && k + 1 < n) NoteLineStart(s, p, k + 1, n);
     }
     return s;
 }

@@ -37,21 +37,22 @@ inline Block High(Block v) { return v; }
 inline int Mask(Block m) { return _mm_movemask_epi8(m); }
 #endif
 
-// The first position in [from, to) whose byte satisfies byteMatches; where
-// SSE2 is there, blockMatches marks the same bytes of a 16-byte block in the
-// top bit of each of its lanes.
-template <typename BlockMatches, typename ByteMatches>
-inline std::int32_t FindFirst(const HeaderView h, std::int32_t from, std::int32_t to, BlockMatches blockMatches,
-                              ByteMatches byteMatches) {
+// The first position k in [from, to) where matchesAt(p, k) holds, p being
+// the header's bytes; where SSE2 is there, blockAt(p + k) marks the same
+// positions among the 16 from k in the top bit of each lane. Both may look
+// at bytes around k as far as the caller's bounds allow.
+template <typename BlockAt, typename MatchesAt>
+inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int32_t to, BlockAt blockAt,
+                                MatchesAt matchesAt) {
     const std::uint8_t* p = h.data();
     std::int32_t k = from;
 #if defined(__SSE2__)
     constexpr std::int32_t kStride = 64;
     for (; k + kStride <= to; k += kStride) {
-        const Block m0 = blockMatches(Load(p + k));
-        const Block m1 = blockMatches(Load(p + k + 16));
-        const Block m2 = blockMatches(Load(p + k + 32));
-        const Block m3 = blockMatches(Load(p + k + 48));
+        const Block m0 = blockAt(p + k);
+        const Block m1 = blockAt(p + k + 16);
+        const Block m2 = blockAt(p + k + 32);
+        const Block m3 = blockAt(p + k + 48);
         if (Mask(Or(Or(m0, m1), Or(m2, m3))) == 0) continue;
         const std::uint64_t mask = static_cast<std::uint64_t>(static_cast<std::uint16_t>(Mask(m0))) |
                                    (static_cast<std::uint64_t>(static_cast<std::uint16_t>(Mask(m1))) << 16) |
@@ -60,16 +61,32 @@ inline std::int32_t FindFirst(const HeaderView h, std::int32_t from, std::int32_
         return k + __builtin_ctzll(mask);
     }
     for (; k + 16 <= to; k += 16) {
-        const int mask = Mask(blockMatches(Load(p + k)));
+        const int mask = Mask(blockAt(p + k));
         if (mask != 0) return k + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #else
-    (void)blockMatches;
+    (void)blockAt;
 #endif
     for (; k < to; ++k) {
-        if (byteMatches(p[k])) return k;
+        if (matchesAt(p, k)) return k;
     }
     return k;
+}
+
+// The first position in [from, to) whose byte satisfies byteMatches; where
+// SSE2 is there, blockMatches marks the same bytes of a 16-byte block in the
+// top bit of each of its lanes.
+template <typename BlockMatches, typename ByteMatches>
+inline std::int32_t FindFirst(const HeaderView h, std::int32_t from, std::int32_t to, BlockMatches blockMatches,
+                              ByteMatches byteMatches) {
+#if defined(__SSE2__)
+    const auto blockAt = [&blockMatches](const std::uint8_t* at) { return blockMatches(Load(at)); };
+#else
+    const auto blockAt = nullptr;
+#endif
+    return FindFirstAt(h, from, to, blockAt, [&byteMatches](const std::uint8_t* p, std::int32_t k) {
+        return byteMatches(p[k]);
+    });
 }
 
 // The next byte equal to a.
@@ -146,20 +163,17 @@ inline std::int32_t FindByteOrControl(const HeaderView h, std::int32_t from, std
 // to < h.size().
 inline std::int32_t FindByteOrPair(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t single,
                                    std::uint8_t pair) {
-    const std::uint8_t* p = h.data();
-    std::int32_t k = from;
 #if defined(__SSE2__)
-    for (; k + 16 <= to; k += 16) {
-        const Block v = Load(p + k);
-        const Block next = Load(p + k + 1);
-        const int mask = Mask(Or(Equal(v, single), And(Equal(v, pair), Equal(next, pair))));
-        if (mask != 0) return k + __builtin_ctz(static_cast<unsigned>(mask));
-    }
+    const auto blockAt = [single, pair](const std::uint8_t* at) {
+        const Block v = Load(at);
+        return Or(Equal(v, single), And(Equal(v, pair), Equal(Load(at + 1), pair)));
+    };
+#else
+    const auto blockAt = nullptr;
 #endif
-    for (; k < to; ++k) {
-        if (p[k] == single || (p[k] == pair && p[k + 1] == pair)) return k;
-    }
-    return k;
+    return FindFirstAt(h, from, to, blockAt, [single, pair](const std::uint8_t* p, std::int32_t k) {
+        return p[k] == single || (p[k] == pair && p[k + 1] == pair);
+    });
 }
 
 // How many positions k in [from, to) hold a followed by b. Byte to is read
@@ -185,18 +199,14 @@ inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32
 // above. The caller keeps 1 <= from.
 inline std::int32_t FindByteAfterHighByte(const HeaderView h, std::int32_t from, std::int32_t to,
                                           std::uint8_t value) {
-    const std::uint8_t* p = h.data();
-    std::int32_t k = from;
 #if defined(__SSE2__)
-    for (; k + 16 <= to; k += 16) {
-        const int mask = Mask(And(Equal(Load(p + k), value), High(Load(p + k - 1))));
-        if (mask != 0) return k + __builtin_ctz(static_cast<unsigned>(mask));
-    }
+    const auto blockAt = [value](const std::uint8_t* at) { return And(Equal(Load(at), value), High(Load(at - 1))); };
+#else
+    const auto blockAt = nullptr;
 #endif
-    for (; k < to; ++k) {
-        if (p[k] == value && p[k - 1] >= 0x80) return k;
-    }
-    return k;
+    return FindFirstAt(h, from, to, blockAt, [value](const std::uint8_t* p, std::int32_t k) {
+        return p[k] == value && p[k - 1] >= 0x80;
+    });
 }
 
 }  // namespace plx::search

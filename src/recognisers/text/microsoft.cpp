@@ -44,8 +44,9 @@ constexpr HtmlTag HtmlTagTable[] = {
 };
 
 bool OpensKnownTag(const HeaderView h, std::int32_t i) {
+    const std::int32_t first = LowerAscii(h.at(i + 1));
     for (const HtmlTag& tag : HtmlTagTable) {
-        if (h.equalsNoCase(i + 1, tag.name, tag.length)) return true;
+        if (first == LowerAscii(tag.name[0]) && h.equalsNoCase(i + 1, tag.name, tag.length)) return true;
     }
     return h.equals(i, "<!--");
 }

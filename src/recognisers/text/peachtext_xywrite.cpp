@@ -48,8 +48,9 @@ constexpr std::int32_t kPeachTextCmdSkip = 6;
 constexpr std::int32_t kPeachTextKeywordSkip = 2;
 
 bool IsPeachTextKeyword(const HeaderView h, std::int32_t offset) {
+    const std::int32_t first = h.at(offset);
     for (const PeachTextKeyword& keyword : PeachTextKeywords) {
-        if (h.equals(offset, keyword.text, keyword.length)) return true;
+        if (first == keyword.text[0] && h.equals(offset, keyword.text, keyword.length)) return true;
     }
     return false;
 }

@@ -118,36 +118,33 @@ bool IsWordStarRecord(const HeaderView h, std::int32_t i) {
 // next such position in [from, to); byte to is read as the follower of byte
 // to - 1, so the caller keeps to < h.size().
 std::int32_t FindWordStarStop(const HeaderView h, std::int32_t from, std::int32_t to) {
-    const std::uint8_t* p = h.data();
-    const auto stopsAt = [p](std::int32_t k) {
+    const auto stopsAt = [](const std::uint8_t* p, std::int32_t k) {
         if (p[k] == kRecordMark) return true;
         if (p[k] != kDot) return false;
         return k == 0 || IsLineFeed(p[k - 1]) || p[k + 1] == kDot || p[k + 1] == kRecordMark;
     };
     std::int32_t k = from;
     if (k == 0 && k < to) {
-        if (stopsAt(0)) return 0;
+        if (stopsAt(h.data(), 0)) return 0;
         k = 1;
     }
 #if defined(__SSE2__)
     using namespace search;
-    for (; k + 16 <= to; k += 16) {
-        const Block v = Load(p + k);
+    const auto blockAt = [](const std::uint8_t* at) {
+        const Block v = Load(at);
         const Block dot = Equal(v, kDot);
         const Block mark = Equal(v, kRecordMark);
-        if (Mask(Or(dot, mark)) == 0) continue;  // most blocks hold neither
-        const Block before = Load(p + k - 1);
-        const Block after = Load(p + k + 1);
+        if (Mask(Or(dot, mark)) == 0) return mark;  // most blocks hold neither
+        const Block before = Load(at - 1);
+        const Block after = Load(at + 1);
         const Block atLineStart = Or(Equal(before, 0x0A), Equal(before, 0x8A));
         const Block takesMark = Or(Equal(after, kDot), Equal(after, kRecordMark));
-        const int mask = Mask(Or(mark, And(dot, Or(atLineStart, takesMark))));
-        if (mask != 0) return k + __builtin_ctz(static_cast<unsigned>(mask));
-    }
+        return Or(mark, And(dot, Or(atLineStart, takesMark)));
+    };
+#else
+    const auto blockAt = nullptr;
 #endif
-    for (; k < to; ++k) {
-        if (stopsAt(k)) return k;
-    }
-    return k;
+    return search::FindFirstAt(h, k, to, blockAt, stopsAt);
 }
 
 }  // namespace
