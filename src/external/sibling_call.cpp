@@ -126,6 +126,10 @@ std::int32_t CallSiblingIdentifier(LentStream* stream) {
     // Most installations have no sibling: then there is nothing to load, and
     // the current directory is left alone.
     if (!FileExists(modulePath)) return 0;
+    // The compound document probe may have moved the input; the stream
+    // counts on it standing just behind the header bytes. (Without a
+    // sibling nothing reads on, and the input is left where it stands.)
+    if (stream->inputSeek != nullptr) stream->inputSeek(stream->windowLen, 0);
 
     // The sibling may load companions of its own by relative name: it is
     // loaded with the library's directory as the current directory.
@@ -169,9 +173,6 @@ std::int32_t IdentifyExternally(std::uint8_t* header, std::int32_t headerLen, In
     stream.windowOffset = 0;
     stream.inputSeek = seek;
     stream.inputRead = read;
-    // The compound document probe may have moved the input; the stream
-    // counts on it standing just behind the header bytes.
-    if (seek != nullptr) seek(headerLen, 0);
 
     const std::int32_t identifier = CallSiblingIdentifier(&stream);
     if (identifier > 0) MapIdentifier(identifier, outCode, outVersion);
