@@ -47,6 +47,7 @@ void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, 
     if (!s.rulerStart && IsRulerMark(p[start]) && RulerMarksAt(p, start, n)) s.rulerStart = true;
 }
 
+#if defined(__SSE2__)
 // Line starts behind the LFs in [from, n).
 void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, std::int32_t n) {
     while (from < n && !(s.lineStartDot && s.rulerStart)) {
@@ -57,7 +58,6 @@ void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, s
     }
 }
 
-#if defined(__SSE2__)
 // Sixteen bytes into the running highest byte and stray controls; the LFs
 // among them as a bit mask.
 struct BlockSummary {
