@@ -339,5 +339,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Answer first = Identify(s, named);
     const Answer second = Identify(s, named);
     PELLUX_FUZZ_CHECK(first == second, "the same call twice answered differently", first.code, second.code);
+    // By path, reads of the bytes the call read first are served from its
+    // header buffer; through procedures that serve the file faithfully,
+    // every read goes to the file. Both ways must answer alike.
+    if (s.input == Input::kPath && s.pathLength + 1 <= PELLUX_MAX_PATH && s.fileLength > 0) {
+        Scenario faithful = s;
+        faithful.input = Input::kProcs;
+        faithful.readFault = kReadFaithful;
+        faithful.seekFault = kSeekFaithful;
+        faithful.nullOpen = faithful.nullRead = faithful.nullClose = faithful.nullSeek = false;
+        const Answer byProcs = Identify(faithful, named);
+        PELLUX_FUZZ_CHECK(first == byProcs, "by path and through faithful procedures the answers differ", first.code,
+                          byProcs.code);
+    }
     return 0;
 }
