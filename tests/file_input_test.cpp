@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -46,6 +47,7 @@ struct Step {
 class TwoHandles {
 public:
     explicit TwoHandles(const char* path) {
+        std::snprintf(inputSource.path, sizeof inputSource.path, "%s", path);
         inputSource.fileHandle = _lopen(path, 0x40);
         bare_ = _lopen(path, 0x40);
         header_.assign(4096, 0);

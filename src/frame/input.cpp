@@ -28,7 +28,8 @@ FileWindow window;
 
 bool Windowed() {
     if (window.kind == FileWindow::Kind::kUnknown) {
-        window.kind = IsRegularFile(inputSource.fileHandle) ? FileWindow::Kind::kRegular : FileWindow::Kind::kOther;
+        window.kind = IsRegularFile(inputSource.fileHandle, inputSource.path) ? FileWindow::Kind::kRegular
+                                                                                : FileWindow::Kind::kOther;
     }
     return window.kind == FileWindow::Kind::kRegular;
 }

@@ -71,9 +71,10 @@ constexpr HFILE kHfileError = -1;
 
 // True when path names a file that could be loaded (not a directory).
 bool FileExists(const char* path);
-// True when file is an ordinary file on disk: its bytes stay where they are
-// whichever way they are read, and it can be sought to any offset.
-bool IsRegularFile(HFILE file);
+// True when file, opened from path, is an ordinary file on disk: its bytes
+// stay where they are whichever way they are read, and it can be sought to
+// any offset. Volumes, devices and pipes are not.
+bool IsRegularFile(HFILE file, const char* path);
 
 // This library's own module, saved when the module is loaded.
 extern ModuleHandle moduleHandle;

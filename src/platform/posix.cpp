@@ -107,7 +107,7 @@ bool FileExists(const char* path) {
     return ::stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool IsRegularFile(HFILE file) {
+bool IsRegularFile(HFILE file, const char* /*path: the descriptor says it all*/) {
     struct stat st;
     return ::fstat(file, &st) == 0 && S_ISREG(st.st_mode);
 }

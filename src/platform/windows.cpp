@@ -11,8 +11,13 @@ bool FileExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool IsRegularFile(HFILE file) {
-    return GetFileType(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file))) == FILE_TYPE_DISK;
+// Volumes and raw devices are of the disk type too, and refuse reads that
+// are not whole sectors; their paths ("\\.\E:") have no file attributes.
+bool IsRegularFile(HFILE file, const char* path) {
+    if (GetFileType(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file))) != FILE_TYPE_DISK) return false;
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 }  // namespace plx
