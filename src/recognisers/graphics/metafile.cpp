@@ -191,9 +191,9 @@ struct HpglScan {
 };
 
 // The first position from p on that holds a letter-range byte, a ";" or
-// the byte also; the header's length when there is none. Parameter runs are short
-// in plotter files, but a header padded with zeros or spaces is one run to
-// its end.
+// the byte also; the header's length when there is none. Parameter runs
+// are short in plotter files, but a header padded with zeros or spaces is
+// one run to its end.
 std::int32_t FindRunEnd(const HeaderView h, std::int32_t p, std::uint8_t also) {
 #if defined(__SSE2__)
     using namespace search;
