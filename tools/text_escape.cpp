@@ -47,21 +47,32 @@ std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t size) {
     return length;
 }
 
-std::string JsonString(const std::string& bytes) {
+namespace {
+
+// How a text's bytes are written out: valid UTF-8 sequences are copied as
+// they stand, the backslash, LF, CR and tab get their backslash names, and
+// the rest is up to the form.
+struct EscapeForm {
+    bool quote;                             // '"' becomes \"
+    std::string (*invalid)(unsigned char);  // a byte that starts no sequence
+    std::string (*control)(unsigned char);  // other controls and DEL
+};
+
+std::string Escape(const std::string& bytes, const EscapeForm& form) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    std::string out = "\"";
+    std::string out;
     for (std::size_t i = 0; i < size;) {
         const unsigned char c = p[i];
         const std::size_t length = Utf8SequenceLength(p + i, size - i);
         if (length == 0) {
-            out += "\\u" + Hex2("", (kFirstSurrogateEscape + c) >> 8) + Hex2("", c);
+            out += form.invalid(c);
             i += 1;
             continue;
         }
         if (length > 1) {
             out.append(bytes, i, length);
-        } else if (c == '"') {
+        } else if (c == '"' && form.quote) {
             out += "\\\"";
         } else if (c == '\\') {
             out += "\\\\";
@@ -72,46 +83,31 @@ std::string JsonString(const std::string& bytes) {
         } else if (c == '\t') {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7F) {
-            out += Hex2("\\u00", c);
+            out += form.control(c);
         } else {
             out += static_cast<char>(c);
         }
         i += length;
     }
-    out += '"';
     return out;
 }
 
+// JSON strings carry a byte that is no UTF-8 as the lone surrogate
+// U+DC80..U+DCFF, so that it can be told from a real character.
+std::string SurrogateEscape(unsigned char c) {
+    return "\\u" + Hex2("", (kFirstSurrogateEscape + c) >> 8) + Hex2("", c);
+}
+std::string JsonControl(unsigned char c) { return Hex2("\\u00", c); }
+std::string HexEscape(unsigned char c) { return Hex2("\\x", c); }
+
+}  // namespace
+
+std::string JsonString(const std::string& bytes) {
+    return "\"" + Escape(bytes, {true, SurrogateEscape, JsonControl}) + "\"";
+}
+
 std::string CsvEscapedPath(const std::string& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::string out;
-    for (std::size_t i = 0; i < size;) {
-        const unsigned char c = p[i];
-        const std::size_t length = Utf8SequenceLength(p + i, size - i);
-        if (length == 0) {
-            out += Hex2("\\x", c);
-            i += 1;
-            continue;
-        }
-        if (length > 1) {
-            out.append(bytes, i, length);
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += Hex2("\\x", c);
-        } else {
-            out += static_cast<char>(c);
-        }
-        i += length;
-    }
-    return out;
+    return Escape(bytes, {false, HexEscape, HexEscape});
 }
 
 std::string CsvField(const std::string& text) {
