@@ -103,7 +103,10 @@ std::string HexEscape(unsigned char c) { return Hex2("\\x", c); }
 }  // namespace
 
 std::string JsonString(const std::string& bytes) {
-    return "\"" + Escape(bytes, {true, SurrogateEscape, JsonControl}) + "\"";
+    std::string out = "\"";
+    out += Escape(bytes, {true, SurrogateEscape, JsonControl});
+    out += '"';
+    return out;
 }
 
 std::string CsvEscapedPath(const std::string& bytes) {
