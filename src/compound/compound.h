@@ -82,6 +82,9 @@ constexpr std::int32_t kLinkedSectorLimit = kHeaderFatSectors * kFatEntriesPerSe
 struct SectorChain {
     std::int32_t length;      // sectors recorded in sectors[]
     std::int32_t cycleStart;  // index in sectors[] where the cycle begins, -1 while none is known
+    // firstIndex is filled by the first walk too long to follow link by
+    // link: 28 KB to clear, which short walks never need.
+    bool indexed;
     // At most: the start, each linked sector once, one sector beyond the
     // linked range, the final -1.
     std::int32_t sectors[kLinkedSectorLimit + 3];

@@ -133,9 +133,17 @@ void ResetSectorChain(SectorChain* chain, std::int32_t start) {
     chain->length = 1;
     chain->cycleStart = -1;
     chain->sectors[0] = start;
-    std::fill(std::begin(chain->firstIndex), std::end(chain->firstIndex), std::int16_t{-1});
-    if (IsLinkedSector(start)) chain->firstIndex[start] = 0;
+    chain->indexed = false;
 }
+
+namespace {
+// Until now the chain held its start alone.
+void IndexSectorChain(SectorChain* chain) {
+    std::fill(std::begin(chain->firstIndex), std::end(chain->firstIndex), std::int16_t{-1});
+    if (IsLinkedSector(chain->sectors[0])) chain->firstIndex[chain->sectors[0]] = 0;
+    chain->indexed = true;
+}
+}  // namespace
 
 std::int32_t FollowChain(SectorChain* chain, std::uint32_t steps, FatCache* cache, const std::int32_t* list) {
     if (steps <= kMaxLiteralChainSteps) {
@@ -151,6 +159,7 @@ std::int32_t FollowChain(SectorChain* chain, std::uint32_t steps, FatCache* cach
     // sectors have successors other than -1, so the chain ends or comes back
     // within kLinkedSectorLimit links.
     constexpr std::int32_t kCapacity = static_cast<std::int32_t>(sizeof chain->sectors / sizeof chain->sectors[0]);
+    if (!chain->indexed) IndexSectorChain(chain);
     for (;;) {
         if (steps < static_cast<std::uint32_t>(chain->length)) return chain->sectors[steps];
         if (chain->cycleStart >= 0) {
