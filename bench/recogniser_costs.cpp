@@ -22,9 +22,17 @@ namespace {
 using plx::bench::Buffer;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPasses = 7;
+constexpr int kPasses = 15;
 
-double NanosPerInput(plx::Recogniser check, const std::vector<Buffer>& inputs) {
+// The header summary is made once per call and shared by the recognisers
+// that ask for it: each recogniser is timed with it made just before, and
+// the time of making it alone is taken off.
+std::int32_t SummaryAlone() {
+    (void)plx::Summary();
+    return 0;
+}
+
+double NanosWithSummary(plx::Recogniser check, const std::vector<Buffer>& inputs) {
     double best = 1e300;
     for (int pass = 0; pass < kPasses; ++pass) {
         const auto start = Clock::now();
@@ -35,6 +43,7 @@ double NanosPerInput(plx::Recogniser check, const std::vector<Buffer>& inputs) {
             plx::recognitionContext.version = 0;
             plx::recognitionContext.hinted = 0;
             plx::ResetHeaderSummary();
+            (void)plx::Summary();
             sink += check();
         }
         const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
@@ -73,16 +82,18 @@ int main(int argc, char** argv) {
     }
     for (const Shape& shape : shapes) {
         if (!onlyShape.empty() && onlyShape != shape.name) continue;
-        std::vector<std::pair<double, const char*>> costs;
-        double total = 0;
+        const double summary = NanosWithSummary(SummaryAlone, shape.inputs);
+        std::vector<std::pair<double, const char*>> costs = {{summary, "(header summary)"}};
+        double total = summary;
         for (const plx::ProbeRow& row : plx::ProbeOrder) {
             if (!only.empty() && only != row.name) continue;
-            const double ns = NanosPerInput(row.check, shape.inputs);
+            const double ns = std::max(0.0, NanosWithSummary(row.check, shape.inputs) - summary);
             costs.emplace_back(ns, row.name);
             total += ns;
         }
         std::sort(costs.rbegin(), costs.rend());
-        std::printf("%s: %.0f ns per input over all %zu recognisers\n", shape.name, total, costs.size());
+        std::printf("%s: %.0f ns per input over all %zu recognisers and the header summary\n", shape.name, total,
+                    costs.size() - 1);
         for (std::size_t k = 0; k < top && k < costs.size(); ++k) {
             std::printf("  %10.0f  %s\n", costs[k].first, costs[k].second);
         }
