@@ -1,5 +1,8 @@
 #include "frame/dispatcher.h"
 
+#include <iterator>
+#include <utility>
+
 #include "frame/dispatch_tables.h"
 
 namespace plx {
@@ -22,6 +25,17 @@ std::int32_t RunHinted(std::int32_t hint) {
     return result;
 }
 
+// The probe order unrolled into direct calls, one after the other: an input
+// that nothing recognises passes every row, and a loop's single indirect
+// call, with a hundred targets in turn, is one the processor keeps
+// mispredicting.
+template <std::size_t... Row>
+std::int32_t RunProbeOrder(std::index_sequence<Row...>) {
+    std::int32_t result = 0;
+    (void)(((result = ProbeOrder[Row].check()) != 0) || ...);
+    return result;
+}
+
 }  // namespace
 
 std::int32_t RunRecognisers(std::int32_t hint) {
@@ -29,11 +43,7 @@ std::int32_t RunRecognisers(std::int32_t hint) {
     std::int32_t result = 0;
     if (hint != 0) result = RunHinted(hint);
     if (result != 0) return result;
-    for (const ProbeRow& row : ProbeOrder) {
-        result = row.check();
-        if (result != 0) return result;
-    }
-    return result;
+    return RunProbeOrder(std::make_index_sequence<std::size(ProbeOrder)>());
 }
 
 }  // namespace plx
