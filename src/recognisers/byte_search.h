@@ -73,6 +73,140 @@ inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int3
     return k;
 }
 
+// The positions of interest in [from, to), met in order by a scan that only
+// moves forward: where SSE2 is there, each 64 bytes are looked at once,
+// however many stops the scan makes among them (FindFirstAt looks again from
+// each stop). blockAt and matchesAt are as for FindFirstAt; the bytes they
+// look at must not change while the scan runs. Next(from) answers what
+// FindFirstAt(h, from, to, blockAt, matchesAt) would.
+template <typename BlockAt, typename MatchesAt>
+class Stops {
+public:
+    Stops(const HeaderView h, std::int32_t to, BlockAt blockAt, MatchesAt matchesAt)
+        : p_(h.data()), to_(to), blockAt_(blockAt), matchesAt_(matchesAt) {}
+
+    std::int32_t Next(std::int32_t from) {
+        if (from >= base_ && from < limit_) {
+            const std::uint64_t rest = mask_ >> (from - base_);
+            if (rest != 0) return from + __builtin_ctzll(rest);
+            from = limit_;
+        }
+        return LookFrom(from);
+    }
+
+private:
+    std::int32_t LookFrom(std::int32_t k) {
+#if defined(__SSE2__)
+        for (; k + 64 <= to_; k += 64) {
+            const Block m0 = blockAt_(p_ + k);
+            const Block m1 = blockAt_(p_ + k + 16);
+            const Block m2 = blockAt_(p_ + k + 32);
+            const Block m3 = blockAt_(p_ + k + 48);
+            if (Mask(Or(Or(m0, m1), Or(m2, m3))) == 0) continue;
+            return Hold(k, k + 64, Lanes(m0) | Lanes(m1) << 16 | Lanes(m2) << 32 | Lanes(m3) << 48);
+        }
+        // Fewer than 64 bytes are left: all of them at once.
+        const std::int32_t from = k;
+        std::uint64_t mask = 0;
+        for (; k + 16 <= to_; k += 16) mask |= Lanes(blockAt_(p_ + k)) << (k - from);
+        for (; k < to_; ++k) {
+            if (matchesAt_(p_, k)) mask |= std::uint64_t{1} << (k - from);
+        }
+        if (mask != 0) return Hold(from, to_, mask);
+        return k;
+#else
+        for (; k < to_; ++k) {
+            if (matchesAt_(p_, k)) return k;
+        }
+        return k;
+#endif
+    }
+
+#if defined(__SSE2__)
+    static std::uint64_t Lanes(Block m) { return static_cast<std::uint16_t>(Mask(m)); }
+    std::int32_t Hold(std::int32_t base, std::int32_t limit, std::uint64_t mask) {
+        base_ = base;
+        limit_ = limit;
+        mask_ = mask;
+        return base + __builtin_ctzll(mask);
+    }
+#endif
+
+    const std::uint8_t* p_;
+    std::int32_t to_;
+    BlockAt blockAt_;
+    MatchesAt matchesAt_;
+    // The positions of interest in [base_, limit_), as bits from base_.
+    std::int32_t base_ = 0;
+    std::int32_t limit_ = 0;
+    std::uint64_t mask_ = 0;
+};
+
+// A lead byte and a test of the byte behind it, for LeadStops. Follows has
+// a call on a byte and, where SSE2 is there, one that marks a block's
+// bytes the test passes.
+template <typename Follows>
+struct LeadThen {
+    std::uint8_t lead;
+    Follows follows;
+#if defined(__SSE2__)
+    Block operator()(const std::uint8_t* at) const { return And(Equal(Load(at), lead), follows(Load(at + 1))); }
+#endif
+    bool operator()(const std::uint8_t* p, std::int32_t k) const { return p[k] == lead && follows(p[k + 1]); }
+};
+
+// The positions k below to where byte k is lead and follows(byte k + 1)
+// holds. Byte to is read as the follower of byte to - 1: the caller keeps
+// to < h.size(). The leads are found by memchr while they are few, as in
+// text, where it is the quickest search; once a few have failed the
+// follower test, as in binary data, where each memchr call costs more than
+// the bytes it passes, the rest is looked at 64 bytes at a time.
+template <typename Follows>
+class LeadStops {
+public:
+    LeadStops(const HeaderView h, std::int32_t to, std::uint8_t lead, Follows follows)
+        : p_(h.data()), to_(to), pair_{lead, follows}, blocks_(h, to, pair_, pair_) {}
+
+    std::int32_t Next(std::int32_t from) {
+        for (; failedLeads_ < kLeadsBeforeBlocks; ++failedLeads_) {
+            if (from >= to_) return from;
+            const void* at = std::memchr(p_ + from, pair_.lead, static_cast<std::size_t>(to_ - from));
+            if (at == nullptr) return to_;
+            const std::int32_t k = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(at) - p_);
+            if (pair_.follows(p_[k + 1])) return k;
+            from = k + 1;
+        }
+        return blocks_.Next(from);
+    }
+
+private:
+    static constexpr std::int32_t kLeadsBeforeBlocks = 2;
+    const std::uint8_t* p_;
+    std::int32_t to_;
+    LeadThen<Follows> pair_;
+    Stops<LeadThen<Follows>, LeadThen<Follows>> blocks_;
+    std::int32_t failedLeads_ = 0;
+};
+
+// A follower test: the byte is one of a few values.
+template <std::size_t N>
+struct OneOf {
+    std::uint8_t values[N];
+#if defined(__SSE2__)
+    Block operator()(Block v) const {
+        Block m = Equal(v, values[0]);
+        for (std::size_t k = 1; k < N; ++k) m = Or(m, Equal(v, values[k]));
+        return m;
+    }
+#endif
+    bool operator()(std::uint8_t c) const {
+        for (const std::uint8_t v : values) {
+            if (c == v) return true;
+        }
+        return false;
+    }
+};
+
 // The first position in [from, to) whose byte satisfies byteMatches; where
 // SSE2 is there, blockMatches marks the same bytes of a 16-byte block in the
 // top bit of each of its lanes.
@@ -158,22 +292,31 @@ inline std::int32_t FindByteOrControl(const HeaderView h, std::int32_t from, std
     return FindFirst(h, from, to, block, [a](std::uint8_t c) { return c == a || c < 0x20; });
 }
 
-// The next position k where byte k is single, or bytes k and k + 1 are both
-// pair. Byte to is read as the partner of byte to - 1: the caller keeps
-// to < h.size().
-inline std::int32_t FindByteOrPair(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t single,
-                                   std::uint8_t pair) {
+// Two bytes in a row, for PairStops.
+struct BytePair {
+    std::uint8_t first;
+    std::uint8_t second;
+};
+
+struct EitherPair {
+    BytePair a;
+    BytePair b;
 #if defined(__SSE2__)
-    const auto blockAt = [single, pair](const std::uint8_t* at) {
+    Block operator()(const std::uint8_t* at) const {
         const Block v = Load(at);
-        return Or(Equal(v, single), And(Equal(v, pair), Equal(Load(at + 1), pair)));
-    };
-#else
-    const auto blockAt = nullptr;
+        const Block next = Load(at + 1);
+        return Or(And(Equal(v, a.first), Equal(next, a.second)), And(Equal(v, b.first), Equal(next, b.second)));
+    }
 #endif
-    return FindFirstAt(h, from, to, blockAt, [single, pair](const std::uint8_t* p, std::int32_t k) {
-        return p[k] == single || (p[k] == pair && p[k + 1] == pair);
-    });
+    bool operator()(const std::uint8_t* p, std::int32_t k) const {
+        return (p[k] == a.first && p[k + 1] == a.second) || (p[k] == b.first && p[k + 1] == b.second);
+    }
+};
+
+// The positions k below to where bytes k and k + 1 are a or b. Byte to is
+// read as the second of byte to - 1: the caller keeps to < h.size().
+inline Stops<EitherPair, EitherPair> PairStops(const HeaderView h, std::int32_t to, BytePair a, BytePair b) {
+    return Stops<EitherPair, EitherPair>(h, to, EitherPair{a, b}, EitherPair{a, b});
 }
 
 // How many positions k in [from, to) hold a followed by b. Byte to is read
@@ -195,18 +338,15 @@ inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32
     return count;
 }
 
-// The next position k where byte k is value and byte k - 1 is 0x80 or
-// above. The caller keeps 1 <= from.
-inline std::int32_t FindByteAfterHighByte(const HeaderView h, std::int32_t from, std::int32_t to,
-                                          std::uint8_t value) {
+// The positions k below to where byte k is a space and byte k - 1 is 0x80
+// or above. The caller asks from 1 on.
+inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
 #if defined(__SSE2__)
-    const auto blockAt = [value](const std::uint8_t* at) { return And(Equal(Load(at), value), High(Load(at - 1))); };
+    const auto blockAt = [](const std::uint8_t* at) { return And(Equal(Load(at), 0x20), High(Load(at - 1))); };
 #else
     const auto blockAt = nullptr;
 #endif
-    return FindFirstAt(h, from, to, blockAt, [value](const std::uint8_t* p, std::int32_t k) {
-        return p[k] == value && p[k - 1] >= 0x80;
-    });
+    return Stops(h, to, blockAt, [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x20 && p[k - 1] >= 0x80; });
 }
 
 }  // namespace plx::search

@@ -82,10 +82,13 @@ std::int32_t CheckNavyDif() {
     const std::int32_t end = len - 3;
     if (end <= 0) return 0;
 
+    // Every Esc moves the scan on by two; one followed by neither "[" nor
+    // another Esc can be passed with the byte behind it.
     std::int32_t count = 0;
+    auto escapes = search::LeadStops(h, end, kEsc, search::OneOf<2>{{'[', kEsc}});
     std::int32_t i = 0;
     while (i < end) {
-        i = search::FindByte(h, i, end, kEsc);  // other bytes are passed one at a time
+        i = escapes.Next(i);
         if (i >= end) break;
         if (!h.byteIs(i + 1, '[')) {
             i += 2;

@@ -136,9 +136,14 @@ std::int32_t CheckDisplayWrite() {
 std::int32_t CheckHtml() {
     const HeaderView h = Header();
     if (h.size() < 1) return 0;
-    for (std::int32_t i = 0; i < h.size(); ++i) {
-        i = search::FindByte(h, i, h.size(), kTagOpen);
-        if (i >= h.size()) break;
+    // Only a '<' followed by the first letter of a name in HtmlTagTable, in
+    // either case, or by the '!' of "<!--" can open a known tag; one in the
+    // last byte opens none.
+    const std::int32_t last = h.size() - 1;
+    auto opens = search::LeadStops(h, last, kTagOpen, search::OneOf<5>{{'H', 'h', 'T', 't', '!'}});
+    for (std::int32_t i = 0; i < last; ++i) {
+        i = opens.Next(i);
+        if (i >= last) break;
         if (!OpensKnownTag(h, i)) continue;
         // The first known tag decides: it must be closed somewhere after it.
         if (search::FindByte(h, i + 1, h.size(), kTagClose) < h.size()) {

@@ -210,10 +210,14 @@ std::int32_t CheckWangWita() {
     const HeaderView h = Header();
     const std::int32_t end = h.size() - (kWangWitaPatternLength - 1);
     if (end <= 0) return 0;
+    // An attempt anywhere but at the first pattern byte fails at once, and
+    // one at an FB followed by neither 00 nor FB fails at its second byte
+    // and resumes behind it, where no attempt could start either.
+    auto attempts = search::LeadStops(h, end, WangWitaPattern[0].value,
+                                      search::OneOf<2>{{WangWitaPattern[1].value, WangWitaPattern[0].value}});
     std::int32_t i = 0;
     for (;;) {
-        // An attempt anywhere but at the first pattern byte fails at once.
-        i = search::FindByte(h, i, end, WangWitaPattern[0].value);
+        i = attempts.Next(i);
         if (i >= end) return 0;
         bool matched = true;
         for (const WitaStep& step : WangWitaPattern) {

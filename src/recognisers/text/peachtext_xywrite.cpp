@@ -47,6 +47,27 @@ constexpr std::int32_t kPeachTextTail = 5;
 constexpr std::int32_t kPeachTextCmdSkip = 6;
 constexpr std::int32_t kPeachTextKeywordSkip = 2;
 
+// What may stand behind an escape the scan stops at: a capital from C to
+// T, which takes in the first letter of every keyword and of "CMD", or the
+// escape itself. Any escape moves the scan on by two bytes or more, so one
+// with another byte behind it can be passed with that byte.
+struct PeachTextFollower {
+    std::uint8_t escape;
+#if defined(__SSE2__)
+    search::Block operator()(search::Block v) const {
+        using namespace search;
+        return Or(And(AtLeast(v, 'C'), AtMost(v, 'T')), Equal(v, escape));
+    }
+#endif
+    bool operator()(std::uint8_t c) const { return (c >= 'C' && c <= 'T') || c == escape; }
+};
+static_assert([] {
+    for (const PeachTextKeyword& keyword : PeachTextKeywords) {
+        if (keyword.text[0] < 'C' || keyword.text[0] > 'T') return false;
+    }
+    return true;
+}());
+
 bool IsPeachTextKeyword(const HeaderView h, std::int32_t offset) {
     const std::int32_t first = h.at(offset);
     for (const PeachTextKeyword& keyword : PeachTextKeywords) {
@@ -99,13 +120,15 @@ std::int32_t CheckPeachText() {
     const HeaderView h = Header();
     if (h.size() <= kPeachTextTail) return 0;
     const std::int32_t end = h.size() - kPeachTextTail;
+    auto escapes = search::LeadStops(h, end, escape, PeachTextFollower{escape});
     std::int32_t i = 0;
     while (i < end) {
-        i = search::FindByte(h, i, end, escape);  // other bytes are passed one at a time
+        i = escapes.Next(i);
         if (i >= end) break;
         // "<esc>CMD" and a byte names a new escape character.
         if (h.equals(i + 1, "CMD")) {
             escape = static_cast<std::uint8_t>(h.at(i + 4));
+            escapes = search::LeadStops(h, end, escape, PeachTextFollower{escape});
             i += kPeachTextCmdSkip;
             continue;
         }

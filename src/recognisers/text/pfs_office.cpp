@@ -198,11 +198,12 @@ std::int32_t CheckTotalWord() {
     const HeaderView h = Header();
     std::int32_t lineEndCount = 0;
     std::int32_t dotCount = 0;
-    // Only a 14 or two dots can start a match, and neither fits in the last
+    // Only 14 0D or two dots can start a match, and neither fits in the last
     // byte; the answer is decided as soon as either count is reached.
     const std::int32_t end = h.size() - 1;
+    auto starts = search::PairStops(h, end, {0x14, 0x0D}, {'.', '.'});
     for (std::int32_t i = 0; i < end; ++i) {
-        i = search::FindByteOrPair(h, i, end, 0x14, '.');
+        i = starts.Next(i);
         if (i >= end) break;
         if (h.equals(i, kVolkswriterLineEnd)) ++lineEndCount;
         if (h.byteIs(i, '.') && IsVolkswriterDotCommand(h, i)) ++dotCount;

@@ -114,27 +114,22 @@ bool IsWordStarRecord(const HeaderView h, std::int32_t i) {
 // dot. So only three kinds of position need the scan's attention: a 1D; a
 // dot at a line start; and a dot followed by a dot or 1D, since the byte it
 // takes along is then not looked at on its own. Any other dot takes an
-// ordinary byte along, which comes to the same as passing both. Returns the
-// next such position in [from, to); byte to is read as the follower of byte
-// to - 1, so the caller keeps to < h.size().
-std::int32_t FindWordStarStop(const HeaderView h, std::int32_t from, std::int32_t to) {
-    const auto stopsAt = [](const std::uint8_t* p, std::int32_t k) {
-        if (p[k] == kRecordMark) return true;
-        if (p[k] != kDot) return false;
-        return k == 0 || IsLineFeed(p[k - 1]) || p[k + 1] == kDot || p[k + 1] == kRecordMark;
-    };
-    std::int32_t k = from;
-    if (k == 0 && k < to) {
-        if (stopsAt(h.data(), 0)) return 0;
-        k = 1;
-    }
+// ordinary byte along, which comes to the same as passing both.
+bool IsWordStarStop(const std::uint8_t* p, std::int32_t k) {
+    if (p[k] == kRecordMark) return true;
+    if (p[k] != kDot) return false;
+    return k == 0 || IsLineFeed(p[k - 1]) || p[k + 1] == kDot || p[k + 1] == kRecordMark;
+}
+
+// Such positions from 1 on, below to; byte to is read as the follower of
+// byte to - 1, so the caller keeps to < h.size().
+auto WordStarStops(const HeaderView h, std::int32_t to) {
 #if defined(__SSE2__)
     using namespace search;
     const auto blockAt = [](const std::uint8_t* at) {
         const Block v = Load(at);
         const Block dot = Equal(v, kDot);
         const Block mark = Equal(v, kRecordMark);
-        if (Mask(Or(dot, mark)) == 0) return mark;  // most blocks hold neither
         const Block before = Load(at - 1);
         const Block after = Load(at + 1);
         const Block atLineStart = Or(Equal(before, 0x0A), Equal(before, 0x8A));
@@ -144,7 +139,7 @@ std::int32_t FindWordStarStop(const HeaderView h, std::int32_t from, std::int32_
 #else
     const auto blockAt = nullptr;
 #endif
-    return search::FindFirstAt(h, k, to, blockAt, stopsAt);
+    return search::Stops(h, to, blockAt, [](const std::uint8_t* p, std::int32_t k) { return IsWordStarStop(p, k); });
 }
 
 }  // namespace
@@ -172,9 +167,10 @@ std::int32_t CheckWordStar3To5() {
     std::int32_t records = 0;
     bool lineStart = true;
 
+    auto stops = WordStarStops(h, end);
     std::int32_t i = 0;
     while (i < end) {
-        const std::int32_t next = FindWordStarStop(h, i, end);
+        const std::int32_t next = i == 0 && IsWordStarStop(h.data(), 0) ? 0 : stops.Next(i == 0 ? 1 : i);
         if (next > i) {
             lineStart = IsLineFeed(h.at(next - 1));
             i = next;
@@ -217,8 +213,9 @@ std::int32_t CheckWordStar3To5() {
     // WordStar marks the last letter of a word with the high bit where it
     // pads a line with soft spaces: a character, a high-bit letter, a space.
     std::int32_t softSpaces = 0;
+    auto spaces = search::SpacesAfterHighBytes(h, end);
     for (std::int32_t j = 2; j < end; ++j) {
-        j = search::FindByteAfterHighByte(h, j, end, 0x20);  // the space behind a high-bit byte
+        j = spaces.Next(j);
         if (j >= end) break;
         const std::int32_t last = h.at(j - 1);
         const std::int32_t before = h.at(j - 2);

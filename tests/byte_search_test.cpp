@@ -1,0 +1,165 @@
+// The scans that remember what they have looked at (Stops, LeadStops,
+// PairStops) against a plain byte-by-byte search: on buffers where the
+// bytes of interest are absent, rare and dense, with scans that jump ahead
+// by random steps, that start at or behind their end, and that end a byte
+// or two before the buffer does. Each buffer is fresh memory of exactly its
+// size, so the sanitizer build reports any read past it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "recognisers/byte_search.h"
+
+namespace plx {
+namespace {
+
+struct Bytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::int32_t size;
+    HeaderView view() const { return HeaderView(data.get(), size); }
+};
+
+// size bytes, each one of the few given with the given chance in 256, the
+// rest random.
+Bytes Make(std::mt19937& random, std::int32_t size, const std::vector<std::uint8_t>& few, unsigned chance) {
+    Bytes b{std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size)), size};
+    for (std::int32_t k = 0; k < size; ++k) {
+        const unsigned r = random() % 256;
+        b.data[k] = r < chance && !few.empty() ? few[random() % few.size()] : static_cast<std::uint8_t>(random());
+    }
+    return b;
+}
+
+// Drives a scan as the recognisers do: from a position, take the next stop,
+// move on by a step of 1 to 7, and compare every answer with the plain
+// search's.
+template <typename Scan, typename Matches>
+void Follow(std::mt19937& random, Scan scan, Matches matches, const Bytes& b, std::int32_t to) {
+    std::int32_t from = static_cast<std::int32_t>(random() % 3);
+    while (from <= to + 1) {
+        std::int32_t expected = from;
+        while (expected < to && !matches(b.data.get(), expected)) ++expected;
+        ASSERT_EQ(scan.Next(from), expected) << "from " << from << " to " << to << " size " << b.size;
+        from = (expected > from ? expected : from) + 1 + static_cast<std::int32_t>(random() % 7);
+    }
+}
+
+struct Density {
+    const char* name;
+    unsigned chance;  // in 256, for each byte to be one of the bytes of interest
+};
+
+constexpr Density Densities[] = {{"none", 0}, {"rare", 2}, {"some", 24}, {"dense", 160}};
+
+// Sizes around the 16- and 64-byte blocks and a full header.
+constexpr std::int32_t Sizes[] = {1, 2, 15, 16, 17, 63, 64, 65, 66, 127, 129, 200, 1000, 4096};
+
+TEST(ByteSearch, LeadStopsMatchAPlainSearch) {
+    std::mt19937 random(7);
+    const std::uint8_t lead = 0x1B;
+    const search::OneOf<2> follows{{'[', 0x1B}};
+    const auto matches = [&](const std::uint8_t* p, std::int32_t k) { return p[k] == lead && follows(p[k + 1]); };
+    for (const Density& d : Densities) {
+        for (const std::int32_t size : Sizes) {
+            for (int round = 0; round < 20; ++round) {
+                SCOPED_TRACE(d.name);
+                const Bytes b = Make(random, size, {lead, '[', 'x'}, d.chance);
+                const std::int32_t to = size - 1 - static_cast<std::int32_t>(random() % 2);
+                if (to < 0) continue;
+                Follow(random, search::LeadStops(b.view(), to, lead, follows), matches, b, to);
+            }
+        }
+    }
+}
+
+// Every short buffer over a lead, its follower and another byte, asked from
+// every position: the ends of the memchr phase and of the buffer.
+TEST(ByteSearch, LeadStopsOnEveryShortBuffer) {
+    constexpr std::uint8_t kAlphabet[] = {'<', 'h', 'x'};
+    constexpr std::int32_t kLength = 7;
+    const search::OneOf<1> follows{{'h'}};
+    std::int32_t combinations = 1;
+    for (std::int32_t k = 0; k < kLength; ++k) combinations *= 3;
+    for (std::int32_t c = 0; c < combinations; ++c) {
+        std::uint8_t bytes[kLength];
+        for (std::int32_t k = 0, rest = c; k < kLength; ++k, rest /= 3) bytes[k] = kAlphabet[rest % 3];
+        const HeaderView h(bytes, kLength);
+        for (std::int32_t from = 0; from < kLength; ++from) {
+            auto scan = search::LeadStops(h, kLength - 1, '<', follows);
+            for (std::int32_t at = from; at < kLength - 1;) {
+                std::int32_t expected = at;
+                while (expected < kLength - 1 && !(bytes[expected] == '<' && bytes[expected + 1] == 'h')) ++expected;
+                ASSERT_EQ(scan.Next(at), expected) << "buffer " << c << " from " << at;
+                at = expected + 1;
+            }
+        }
+    }
+}
+
+TEST(ByteSearch, PairStopsMatchAPlainSearch) {
+    std::mt19937 random(11);
+    const auto matches = [](const std::uint8_t* p, std::int32_t k) {
+        return (p[k] == 0x14 && p[k + 1] == 0x0D) || (p[k] == '.' && p[k + 1] == '.');
+    };
+    for (const Density& d : Densities) {
+        for (const std::int32_t size : Sizes) {
+            for (int round = 0; round < 20; ++round) {
+                SCOPED_TRACE(d.name);
+                const Bytes b = Make(random, size, {0x14, 0x0D, '.'}, d.chance);
+                const std::int32_t to = size - 1 - static_cast<std::int32_t>(random() % 2);
+                if (to < 0) continue;
+                Follow(random, search::PairStops(b.view(), to, {0x14, 0x0D}, {'.', '.'}), matches, b, to);
+            }
+        }
+    }
+}
+
+TEST(ByteSearch, SpacesAfterHighBytesMatchAPlainSearch) {
+    std::mt19937 random(13);
+    const auto matches = [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x20 && p[k - 1] >= 0x80; };
+    for (const Density& d : Densities) {
+        for (const std::int32_t size : Sizes) {
+            for (int round = 0; round < 20; ++round) {
+                SCOPED_TRACE(d.name);
+                const Bytes b = Make(random, size, {0x20, 0xE5}, d.chance);
+                const std::int32_t to = size - static_cast<std::int32_t>(random() % 2);
+                auto scan = search::SpacesAfterHighBytes(b.view(), to);
+                // This scan is asked from byte 1 on.
+                std::int32_t from = 1;
+                while (from < to) {
+                    std::int32_t expected = from;
+                    while (expected < to && !matches(b.data.get(), expected)) ++expected;
+                    ASSERT_EQ(scan.Next(from), expected) << "from " << from << " size " << size;
+                    from = expected + 1 + static_cast<std::int32_t>(random() % 3);
+                }
+            }
+        }
+    }
+}
+
+// A scan whose lead byte changes on the way (PeachText's escape) starts a
+// new LeadStops from where it stands; the old one's remembered blocks must
+// not leak into the new one.
+TEST(ByteSearch, ALeadStopsAssignedAnewForgetsTheOldLead) {
+    std::vector<std::uint8_t> text(300, 'x');
+    for (std::int32_t k = 0; k < 100; k += 5) text[k] = '\\';  // dense enough to leave memchr behind
+    text[100] = '\\';
+    text[101] = 'C';
+    text[150] = '#';
+    text[151] = 'T';
+    text[160] = '\\';
+    text[161] = 'T';
+    const HeaderView h(text.data(), static_cast<std::int32_t>(text.size()));
+    const search::OneOf<1> capitalT{{'T'}};
+    auto scan = search::LeadStops(h, 290, '\\', search::OneOf<1>{{'C'}});
+    EXPECT_EQ(scan.Next(0), 100);
+    scan = search::LeadStops(h, 290, '#', capitalT);
+    EXPECT_EQ(scan.Next(106), 150);
+    EXPECT_EQ(scan.Next(151), 290);
+}
+
+}  // namespace
+}  // namespace plx
