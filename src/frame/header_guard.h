@@ -6,14 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLUX_HAVE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PELLUX_HAVE_ASAN 1
-#endif
+#include "platform/sanitizers.h"
 
 #if defined(PELLUX_HAVE_ASAN)
 #include <sanitizer/asan_interface.h>

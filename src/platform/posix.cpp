@@ -1,5 +1,6 @@
 // POSIX stand-ins for the Windows file, memory and module services.
 #include "platform/platform.h"
+#include "platform/sanitizers.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -90,14 +91,52 @@ HFILE _lclose(HFILE file) {
     return ::close(file) == 0 ? 0 : kHfileError;
 }
 
+#if !defined(PELLUX_HAVE_ASAN)
+namespace {
+// Nearly every call's header buffer is 4096 bytes (a file) or 4098 (a
+// block): the C heap's round trip for a block of that size costs about as
+// much as identifying an input, so the last one released is kept for the
+// next call. (The entry points run one call at a time.) Under the address
+// sanitizer every block goes back to the heap, so that a use after release
+// is still caught.
+constexpr std::size_t kKeptBlockBytes = 4098;
+// Cache-line aligned, so that a 4096-byte read and the recognisers' 16-byte
+// loads split no more lines than they must.
+constexpr std::size_t kKeptBlockAlignment = 64;
+constexpr std::size_t kKeptBlockSpace = (kKeptBlockBytes + kKeptBlockAlignment - 1) / kKeptBlockAlignment * kKeptBlockAlignment;
+void* keptBlock = nullptr;  // released, waiting for the next call
+void* lentBlock = nullptr;  // the latest block of that size handed out
+}  // namespace
+#endif
+
 HLOCAL LocalAlloc(std::uint32_t /*flags: fixed memory*/, std::size_t bytes) {
-    void* memory = std::malloc(bytes == 0 ? 1 : bytes);
+    void* memory = nullptr;
+#if !defined(PELLUX_HAVE_ASAN)
+    if (bytes <= kKeptBlockBytes) {
+        memory = keptBlock != nullptr ? keptBlock : std::aligned_alloc(kKeptBlockAlignment, kKeptBlockSpace);
+        keptBlock = nullptr;
+        lentBlock = memory;
+    } else
+#endif
+    {
+        memory = std::malloc(bytes == 0 ? 1 : bytes);
+    }
     if (memory != nullptr) PELLUX_COUNT(allocationCount);
     return memory;
 }
 
 HLOCAL LocalFree(HLOCAL memory) {
-    if (memory != nullptr) PELLUX_COUNT(releaseCount);
+    if (memory == nullptr) return nullptr;
+    PELLUX_COUNT(releaseCount);
+#if !defined(PELLUX_HAVE_ASAN)
+    if (memory == lentBlock) {
+        lentBlock = nullptr;
+        if (keptBlock == nullptr) {
+            keptBlock = memory;
+            return nullptr;
+        }
+    }
+#endif
     std::free(memory);
     return nullptr;
 }

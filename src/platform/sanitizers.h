@@ -1,0 +1,11 @@
+// Whether this build runs under the address sanitizer.
+#pragma once
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLUX_HAVE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLUX_HAVE_ASAN 1
+#endif
