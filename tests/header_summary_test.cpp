@@ -114,6 +114,18 @@ TEST(HeaderSummary, RulerAtByteZeroAndEmptyHeader) {
     EXPECT_FALSE(empty.oddControl || empty.lineStartDot || empty.rulerStart);
 }
 
+// A space anywhere among the run's bytes spoils it; one right behind it
+// does not.
+TEST(HeaderSummary, ASpaceInsideARulerRunSpoilsIt) {
+    for (std::int32_t at = 0; at <= kRulerMarkRun; ++at) {
+        std::string text = "text\n" + kRuler + "LLLLLLLLLL\n";
+        text[5 + at] = ' ';
+        const std::vector<std::uint8_t> b(text.begin(), text.end());
+        EXPECT_EQ(Actual(b).rulerStart, at == kRulerMarkRun) << "space at " << at;
+        ExpectSame(b, "space at " + std::to_string(at));
+    }
+}
+
 TEST(HeaderSummary, PseudoRandomHeadersAgree) {
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     const auto next = [&state] {

@@ -42,9 +42,27 @@ bool RulerMarksAt(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
     return true;
 }
 
+#if defined(__SSE2__)
+// A space is no ruler mark, and a line of text nearly always has one among
+// its first kRulerMarkRun bytes: one look at them settles most lines
+// without the byte-by-byte test, whose way out no processor predicts.
+bool SpaceAmongRun(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    static_assert(kRulerMarkRun > 16 && kRulerMarkRun <= 32);
+    if (start + kRulerMarkRun > n) return false;
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start + kRulerMarkRun - 16));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(head, space), _mm_cmpeq_epi8(tail, space))) != 0;
+}
+#else
+bool SpaceAmongRun(const std::uint8_t*, std::int32_t, std::int32_t) { return false; }
+#endif
+
 void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
     if (p[start] == '.') s.lineStartDot = true;
-    if (!s.rulerStart && IsRulerMark(p[start]) && RulerMarksAt(p, start, n)) s.rulerStart = true;
+    if (!s.rulerStart && !SpaceAmongRun(p, start, n) && IsRulerMark(p[start]) && RulerMarksAt(p, start, n)) {
+        s.rulerStart = true;
+    }
 }
 
 #if defined(__SSE2__)
