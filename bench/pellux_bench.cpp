@@ -10,7 +10,8 @@
 // identification) and one memchr pass over each input's first 4 KiB. It
 // ends with a table of medians (nanoseconds of CPU time per input, over 7
 // repetitions unless --benchmark_repetitions says otherwise) and three
-// ratios.
+// ratios, each as the ratio of two rows and as the median of passes of its
+// two sides taken in turn (PairedRatio), on which the targets are judged.
 //
 // The library is measured from a private copy in a directory of its own,
 // where no sibling identification library stands beside it: an input that
@@ -24,10 +25,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -184,76 +187,74 @@ void RemoveSetFiles() {
     rmdir(fileRoot.c_str());
 }
 
-// Each iteration identifies every input of the set once; the counter
-// per_input is the time of an iteration divided by the number of inputs.
-template <typename Body>
-void Cycle(benchmark::State& state, const InputSet* set, Body body) {
+// One input through one method.
+using Step = void (*)(const Input&);
+
+template <Library* library>
+void BlockStep(const Input& in) {
+    std::uint32_t version = 0;
+    benchmark::DoNotOptimize(library->block(in.bytes.data(), static_cast<std::int32_t>(in.bytes.size()), 0, &version));
+}
+
+template <Library* library>
+void FileStep(const Input& in) {
+    std::uint32_t version = 0;
+    benchmark::DoNotOptimize(library->file(in.path.c_str(), 0, &version, nullptr));
+}
+
+void MagicBufferStep(const Input& in) { benchmark::DoNotOptimize(magic_buffer(cookie, in.bytes.data(), in.bytes.size())); }
+
+void MagicFileStep(const Input& in) { benchmark::DoNotOptimize(magic_file(cookie, in.path.c_str())); }
+
+std::uint8_t floorBuffer[kFloorRead];
+
+void FloorStep(const Input& in) {
+    const int fd = open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
+    benchmark::DoNotOptimize(read(fd, floorBuffer, sizeof floorBuffer));
+    close(fd);
+    benchmark::ClobberMemory();
+}
+
+void MemchrStep(const Input& in) {
+    const std::size_t n = in.bytes.size() < plx::bench::kShapeLength ? in.bytes.size() : plx::bench::kShapeLength;
+    benchmark::DoNotOptimize(std::memchr(in.bytes.data(), 0, n));
+}
+
+// Each iteration takes every input of the set through the step once; the
+// counter per_input is the time of an iteration divided by the number of
+// inputs.
+template <Step step>
+void Cycle(benchmark::State& state, const InputSet* set) {
     for (auto _ : state) {
-        for (const Input& in : set->inputs) body(in);
+        for (const Input& in : set->inputs) step(in);
     }
     state.counters["per_input"] = benchmark::Counter(static_cast<double>(set->inputs.size()),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
 
-template <Library* library>
-void Block(benchmark::State& state, const InputSet* set) {
-    Cycle(state, set, [](const Input& in) {
-        std::uint32_t version = 0;
-        benchmark::DoNotOptimize(
-            library->block(in.bytes.data(), static_cast<std::int32_t>(in.bytes.size()), 0, &version));
-    });
-}
-
-template <Library* library>
-void File(benchmark::State& state, const InputSet* set) {
-    Cycle(state, set, [](const Input& in) {
-        std::uint32_t version = 0;
-        benchmark::DoNotOptimize(library->file(in.path.c_str(), 0, &version, nullptr));
-    });
-}
-
-void MagicBuffer(benchmark::State& state, const InputSet* set) {
-    Cycle(state, set, [](const Input& in) { benchmark::DoNotOptimize(magic_buffer(cookie, in.bytes.data(), in.bytes.size())); });
-}
-
-void MagicFile(benchmark::State& state, const InputSet* set) {
-    Cycle(state, set, [](const Input& in) { benchmark::DoNotOptimize(magic_file(cookie, in.path.c_str())); });
-}
-
-void Floor(benchmark::State& state, const InputSet* set) {
-    std::uint8_t buffer[kFloorRead];
-    Cycle(state, set, [&buffer](const Input& in) {
-        const int fd = open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
-        benchmark::DoNotOptimize(read(fd, buffer, sizeof buffer));
-        close(fd);
-        benchmark::ClobberMemory();
-    });
-}
-
-void Memchr(benchmark::State& state, const InputSet* set) {
-    Cycle(state, set, [](const Input& in) {
-        const std::size_t n = in.bytes.size() < plx::bench::kShapeLength ? in.bytes.size() : plx::bench::kShapeLength;
-        benchmark::DoNotOptimize(std::memchr(in.bytes.data(), 0, n));
-    });
-}
-
 struct Method {
     const char* key;
     const char* label;
+    Step step;
     void (*run)(benchmark::State&, const InputSet*);
     bool needsSibling;
 };
 
+template <Step step>
+constexpr Method Row(const char* key, const char* label, bool needsSibling = false) {
+    return {key, label, step, Cycle<step>, needsSibling};
+}
+
 constexpr Method Methods[] = {
-    {"block", "PelluxBlock", Block<&alone>, false},
-    {"block_sibling", "  + sibling", Block<&withSibling>, true},
-    {"magic_buffer", "magic_buffer", MagicBuffer, false},
-    {"file", "PelluxFile", File<&alone>, false},
-    {"file_sibling", "  + sibling", File<&withSibling>, true},
-    {"magic_file", "magic_file", MagicFile, false},
-    {"floor", "open-read-close", Floor, false},
-    {"memchr", "memchr 4 KiB", Memchr, false},
+    Row<BlockStep<&alone>>("block", "PelluxBlock"),
+    Row<BlockStep<&withSibling>>("block_sibling", "  + sibling", true),
+    Row<MagicBufferStep>("magic_buffer", "magic_buffer"),
+    Row<FileStep<&alone>>("file", "PelluxFile"),
+    Row<FileStep<&withSibling>>("file_sibling", "  + sibling", true),
+    Row<MagicFileStep>("magic_file", "magic_file"),
+    Row<FloorStep>("floor", "open-read-close"),
+    Row<MemchrStep>("memchr", "memchr 4 KiB"),
 };
 
 // Keeps the console output and collects each benchmark's median (or its
@@ -284,15 +285,102 @@ private:
     std::map<std::string, double> medians_;
 };
 
-void PrintRatio(const char* what, double numerator, double denominator, const char* target, bool met) {
-    if (numerator < 0 || denominator <= 0) {
+// The ratios' two sides are also measured in passes taken in turn, the
+// order swapped every round, and each ratio is the median of the rounds'
+// ratios. The rows of the table are measured seconds apart, and on a shared
+// machine the host's load swings within seconds: a single row can move by
+// half for that alone. Passes a few milliseconds apart see the same load.
+// The targets are judged on the paired ratios.
+struct Spread {
+    double median = -1;
+    double low = -1;   // first quartile
+    double high = -1;  // third quartile
+};
+
+double ThreadNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// Nanoseconds of CPU time per input over repeat passes of the set.
+double PassNanos(Step step, const InputSet& set, int repeat) {
+    const double start = ThreadNanos();
+    for (int r = 0; r < repeat; ++r) {
+        for (const Input& in : set.inputs) step(in);
+    }
+    return (ThreadNanos() - start) / (static_cast<double>(repeat) * static_cast<double>(set.inputs.size()));
+}
+
+// Each side repeats its pass until it lasts about a millisecond (judged by
+// its row's median), and the rounds take about a second in all.
+Spread PairedRatio(Step numerator, double numeratorRow, Step denominator, double denominatorRow,
+                   const InputSet& set) {
+    if (numeratorRow <= 0 || denominatorRow <= 0) return {};
+    const double inputs = static_cast<double>(set.inputs.size());
+    const auto repeatFor = [&](double row) {
+        return static_cast<int>(std::clamp(1e6 / (row * inputs), 1.0, 10000.0));
+    };
+    const int repeatNumerator = repeatFor(numeratorRow);
+    const int repeatDenominator = repeatFor(denominatorRow);
+    const double roundNanos = inputs * (numeratorRow * repeatNumerator + denominatorRow * repeatDenominator);
+    const int rounds = static_cast<int>(std::clamp(1e9 / roundNanos, 11.0, 401.0)) | 1;
+    std::vector<double> ratios;
+    for (int k = 0; k < rounds; ++k) {
+        double top = 0;
+        double bottom = 0;
+        if (k % 2 == 0) {
+            top = PassNanos(numerator, set, repeatNumerator);
+            bottom = PassNanos(denominator, set, repeatDenominator);
+        } else {
+            bottom = PassNanos(denominator, set, repeatDenominator);
+            top = PassNanos(numerator, set, repeatNumerator);
+        }
+        if (bottom > 0) ratios.push_back(top / bottom);
+    }
+    if (ratios.empty()) return {};
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    return {ratios[n / 2], ratios[n / 4], ratios[(3 * n) / 4]};
+}
+
+const InputSet* SetByName(const std::string& name) {
+    for (const InputSet& s : sets) {
+        if (s.name == name) return &s;
+    }
+    return nullptr;
+}
+
+const Method& MethodByKey(const char* key) {
+    for (const Method& m : Methods) {
+        if (std::strcmp(m.key, key) == 0) return m;
+    }
+    return Methods[0];
+}
+
+// One ratio: of the rows' medians, and of the paired passes over the set,
+// with the target judged on the latter.
+void PrintRatio(const MedianReporter& medians, const char* what, const char* numeratorKey,
+                const char* denominatorKey, const char* setName, const char* target, bool (*met)(double),
+                bool tiny) {
+    const InputSet* set = SetByName(setName);
+    const double top = medians.median(std::string(numeratorKey) + "/" + setName);
+    const double bottom = medians.median(std::string(denominatorKey) + "/" + setName);
+    if (set == nullptr || top < 0 || bottom <= 0) {
         std::printf("  %-44s  not measured\n", what);
         return;
     }
-    std::printf("  %-44s %9.1f   target %-6s %s\n", what, numerator / denominator, target, met ? "met" : "NOT MET");
+    if (tiny) {  // one input a set: nothing to judge
+        std::printf("  %-44s %9.1f %9s  %-18s  %s\n", what, top / bottom, "-", "", target);
+        return;
+    }
+    const Spread paired =
+        PairedRatio(MethodByKey(numeratorKey).step, top, MethodByKey(denominatorKey).step, bottom, *set);
+    std::printf("  %-44s %9.1f %9.1f  %7.1f to %-7.1f  %-6s %s\n", what, top / bottom, paired.median, paired.low,
+                paired.high, target, paired.median > 0 && met(paired.median) ? "met" : "NOT MET");
 }
 
-void PrintTable(const MedianReporter& medians) {
+void PrintTable(const MedianReporter& medians, bool tiny) {
     std::printf("\nMedian ns per input (%zu inputs in the mixed set)\n", sets.back().inputs.size());
     std::printf("%-18s", "");
     for (const InputSet& s : sets) std::printf(" %12s", s.name.c_str());
@@ -310,27 +398,19 @@ void PrintTable(const MedianReporter& medians) {
         }
         std::printf("\n");
     }
-    const double block = medians.median("block/mixed");
-    const double magic = medians.median("magic_buffer/mixed");
-    const double file = medians.median("file/mixed");
-    const double floor = medians.median("floor/mixed");
-    const double text = medians.median("block/text");
-    const double memchrText = medians.median("memchr/text");
-    std::printf("\nRatios (same run)\n");
-    PrintRatio("magic_buffer / PelluxBlock, mixed set", magic, block, ">= 200",
-               block > 0 && magic / block >= kBlockOverMagicAtLeast);
-    PrintRatio("PelluxFile / open-read-close floor, mixed", file, floor, "<= 1.5",
-               floor > 0 && file / floor <= kFileOverFloorAtMost);
-    PrintRatio("PelluxBlock text / memchr over 4 KiB text", text, memchrText, "< 50",
-               memchrText > 0 && text / memchrText < kTextOverMemchrBelow);
+    std::printf("\nRatios (same run)%37s %9s  %-18s  %s\n", "rows", "paired", "paired quartiles", "target");
+    PrintRatio(medians, "magic_buffer / PelluxBlock, mixed set", "magic_buffer", "block", "mixed", ">= 200",
+               [](double r) { return r >= kBlockOverMagicAtLeast; }, tiny);
+    PrintRatio(medians, "PelluxFile / open-read-close floor, mixed", "file", "floor", "mixed", "<= 1.5",
+               [](double r) { return r <= kFileOverFloorAtMost; }, tiny);
+    PrintRatio(medians, "PelluxBlock text / memchr over 4 KiB text", "block", "memchr", "text", "< 50",
+               [](double r) { return r < kTextOverMemchrBelow; }, tiny);
     if (withSibling.handle == nullptr) return;
-    const double blockSibling = medians.median("block_sibling/mixed");
-    const double fileSibling = medians.median("file_sibling/mixed");
     std::printf("With the sibling library beside it\n");
-    PrintRatio("magic_buffer / PelluxBlock, mixed set", magic, blockSibling, ">= 200",
-               blockSibling > 0 && magic / blockSibling >= kBlockOverMagicAtLeast);
-    PrintRatio("PelluxFile / open-read-close floor, mixed", fileSibling, floor, "<= 1.5",
-               floor > 0 && fileSibling / floor <= kFileOverFloorAtMost);
+    PrintRatio(medians, "magic_buffer / PelluxBlock, mixed set", "magic_buffer", "block_sibling", "mixed", ">= 200",
+               [](double r) { return r >= kBlockOverMagicAtLeast; }, tiny);
+    PrintRatio(medians, "PelluxFile / open-read-close floor, mixed", "file_sibling", "floor", "mixed", "<= 1.5",
+               [](double r) { return r <= kFileOverFloorAtMost; }, tiny);
 }
 
 // N small files in folders of 100: the generated shapes cut to between 64
@@ -451,7 +531,7 @@ int main(int argc, char** argv) {
     }
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintTable(reporter);
+    PrintTable(reporter, tiny);
     benchmark::Shutdown();
     Unload(&alone);
     Unload(&withSibling);
