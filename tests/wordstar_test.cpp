@@ -135,6 +135,10 @@ TEST(CheckWordStar3To5, Records) {
          Text(Cat({Lines(".lm\n", 3), Repeat(r1, 4)})), {4, 3}},
         {"a record mark ends a line start", Text(Cat({Lines(".pa\n", 5), Bytes("\x1D.pa\n")})), {0, 0}},
         {"... where a line feed begins one", Text(Cat({Lines(".pa\n", 5), Bytes("\n.pa\n")})), {4, 0}},
+        // A 1D that cannot start a record is passed like any byte, so the
+        // record right behind it counts; one a dot takes along never counts.
+        {"a stray 1D before each record", Text(Repeat(Cat({Bytes("\x1D"), r1}), 4)), {4, 3}},
+        {"a dot before each record takes its 1D along", Text(Repeat(Cat({Bytes("."), r1}), 4)), {0, 0}},
     });
 }
 

@@ -111,25 +111,27 @@ bool IsWordStarRecord(const HeaderView h, std::int32_t i) {
 
 // The scan's line start is always "the byte before is a line feed" (or the
 // position is 0), whether that byte was passed alone or taken along by a
-// dot. So only three kinds of position need the scan's attention: a 1D; a
-// dot at a line start; and a dot followed by a dot or 1D, since the byte it
-// takes along is then not looked at on its own. Any other dot takes an
-// ordinary byte along, which comes to the same as passing both.
+// dot. So only three kinds of position need the scan's attention: a 1D
+// that can start a record, which has a 00 two bytes on (any other 1D is
+// passed like an ordinary byte); a dot at a line start; and a dot followed
+// by a dot or 1D, since the byte it takes along is then not looked at on
+// its own. Any other dot takes an ordinary byte along, which comes to the
+// same as passing both.
 bool IsWordStarStop(const std::uint8_t* p, std::int32_t k) {
-    if (p[k] == kRecordMark) return true;
+    if (p[k] == kRecordMark) return p[k + 2] == 0;
     if (p[k] != kDot) return false;
     return k == 0 || IsLineFeed(p[k - 1]) || p[k + 1] == kDot || p[k + 1] == kRecordMark;
 }
 
-// Such positions from 1 on, below to; byte to is read as the follower of
-// byte to - 1, so the caller keeps to < h.size().
+// Such positions from 1 on, below to; bytes up to to + 1 are read, so the
+// caller keeps to + 1 < h.size().
 auto WordStarStops(const HeaderView h, std::int32_t to) {
 #if defined(__SSE2__)
     using namespace search;
     const auto blockAt = [](const std::uint8_t* at) {
         const Block v = Load(at);
         const Block dot = Equal(v, kDot);
-        const Block mark = Equal(v, kRecordMark);
+        const Block mark = And(Equal(v, kRecordMark), Equal(Load(at + 2), 0));
         const Block before = Load(at - 1);
         const Block after = Load(at + 1);
         const Block atLineStart = Or(Equal(before, 0x0A), Equal(before, 0x8A));
