@@ -371,12 +371,12 @@ void PrintRatio(const MedianReporter& medians, const char* what, const char* num
         return;
     }
     if (tiny) {  // one input a set: nothing to judge
-        std::printf("  %-44s %9.1f %9s  %-18s  %s\n", what, top / bottom, "-", "", target);
+        std::printf("  %-44s %9.2f %9s  %-18s  %s\n", what, top / bottom, "-", "", target);
         return;
     }
     const Spread paired =
         PairedRatio(MethodByKey(numeratorKey).step, top, MethodByKey(denominatorKey).step, bottom, *set);
-    std::printf("  %-44s %9.1f %9.1f  %7.1f to %-7.1f  %-6s %s\n", what, top / bottom, paired.median, paired.low,
+    std::printf("  %-44s %9.2f %9.2f  %7.2f to %-7.2f  %-6s %s\n", what, top / bottom, paired.median, paired.low,
                 paired.high, target, paired.median > 0 && met(paired.median) ? "met" : "NOT MET");
 }
 
