@@ -75,25 +75,27 @@ TEST(ByteSearch, LeadStopsMatchAPlainSearch) {
     }
 }
 
-// Every short buffer over a lead, its follower and another byte, asked from
-// every position: the ends of the memchr phase and of the buffer.
+// Every short buffer over a lead, its follower and another byte, of every
+// length up to 7, asked from every position: the ends of the memchr phase
+// and of the buffer.
 TEST(ByteSearch, LeadStopsOnEveryShortBuffer) {
     constexpr std::uint8_t kAlphabet[] = {'<', 'h', 'x'};
-    constexpr std::int32_t kLength = 7;
     const search::OneOf<1> follows{{'h'}};
-    std::int32_t combinations = 1;
-    for (std::int32_t k = 0; k < kLength; ++k) combinations *= 3;
-    for (std::int32_t c = 0; c < combinations; ++c) {
-        std::uint8_t bytes[kLength];
-        for (std::int32_t k = 0, rest = c; k < kLength; ++k, rest /= 3) bytes[k] = kAlphabet[rest % 3];
-        const HeaderView h(bytes, kLength);
-        for (std::int32_t from = 0; from < kLength; ++from) {
-            auto scan = search::LeadStops(h, kLength - 1, '<', follows);
-            for (std::int32_t at = from; at < kLength - 1;) {
-                std::int32_t expected = at;
-                while (expected < kLength - 1 && !(bytes[expected] == '<' && bytes[expected + 1] == 'h')) ++expected;
-                ASSERT_EQ(scan.Next(at), expected) << "buffer " << c << " from " << at;
-                at = expected + 1;
+    for (const std::int32_t length : {2, 3, 4, 5, 6, 7}) {
+        std::int32_t combinations = 1;
+        for (std::int32_t k = 0; k < length; ++k) combinations *= 3;
+        for (std::int32_t c = 0; c < combinations; ++c) {
+            Bytes b{std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length)), length};
+            for (std::int32_t k = 0, rest = c; k < length; ++k, rest /= 3) b.data[k] = kAlphabet[rest % 3];
+            const std::int32_t last = length - 1;
+            for (std::int32_t from = 0; from < last; ++from) {
+                auto scan = search::LeadStops(b.view(), last, '<', follows);
+                for (std::int32_t at = from; at < last;) {
+                    std::int32_t expected = at;
+                    while (expected < last && !(b.data[expected] == '<' && b.data[expected + 1] == 'h')) ++expected;
+                    ASSERT_EQ(scan.Next(at), expected) << "buffer " << c << " of " << length << " from " << at;
+                    at = expected + 1;
+                }
             }
         }
     }

@@ -6,7 +6,9 @@
 //
 // Every search covers [from, to) and answers the first position in it whose
 // byte is of interest, or max(from, to) when there is none. The caller keeps
-// 0 <= from and to <= h.size(): nothing at or beyond to is read.
+// 0 <= from and to <= h.size(): nothing at or beyond to is read. A search
+// whose test also looks at the byte before a position, or at bytes behind
+// it, says so, and its caller keeps from and to as much further inside.
 #pragma once
 
 #include <cstdint>
