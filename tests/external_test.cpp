@@ -2,6 +2,7 @@
 // real from beside the library, driven by the bytes it is lent (see
 // tests/sibling/test_sibling.cpp for its little command language).
 #include <dlfcn.h>
+#include <malloc.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "external/external.h"
+#include "platform/sanitizers.h"
 #include "support/compound_builder.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
@@ -420,6 +422,28 @@ private:
     void* handle_ = nullptr;
     decltype(&PelluxBlock) block_ = nullptr;
 };
+
+// The library keeps a released header buffer for its next call; a host that
+// loads and unloads it again and again must not lose one each time. (The
+// address sanitizer's allocator keeps no such block, and has counts of its
+// own.)
+TEST_F(Sibling, UnloadingTheLibraryReleasesWhatItKept) {
+#if defined(PELLUX_HAVE_ASAN)
+    GTEST_SKIP() << "the sanitizer build keeps no block";
+#else
+    const auto inUse = [] { return mallinfo2().uordblks; };
+    { LibraryCopy warmUp(nullptr); }
+    // Loading and unloading leaves a few hundred bytes of its own each
+    // round; a kept header buffer would be 4 KiB.
+    constexpr std::size_t kRounds = 20;
+    const std::size_t before = inUse();
+    for (std::size_t round = 0; round < kRounds; ++round) {
+        LibraryCopy copy(nullptr);
+        EXPECT_EQ(copy.Identify(Command("SIB answer:1000")), (Result{0, 0}));
+    }
+    EXPECT_LT(inUse(), before + kRounds * 1024) << "bytes in use before: " << before;
+#endif
+}
 
 TEST_F(Sibling, WithoutASiblingTheResultIsZero) {
     LibraryCopy alone(nullptr);

@@ -106,6 +106,13 @@ constexpr std::size_t kKeptBlockAlignment = 64;
 constexpr std::size_t kKeptBlockSpace = (kKeptBlockBytes + kKeptBlockAlignment - 1) / kKeptBlockAlignment * kKeptBlockAlignment;
 void* keptBlock = nullptr;  // released, waiting for the next call
 void* lentBlock = nullptr;  // the latest block of that size handed out
+
+// A host may unload the library and load it again: the kept block goes
+// back to the heap with it.
+__attribute__((destructor)) void ReleaseKeptBlock() {
+    std::free(keptBlock);
+    keptBlock = nullptr;
+}
 }  // namespace
 #endif
 
