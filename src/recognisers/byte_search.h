@@ -160,9 +160,9 @@ struct LeadThen {
 // The positions k below to where byte k is lead and follows(byte k + 1)
 // holds. Byte to is read as the follower of byte to - 1: the caller keeps
 // to < h.size(). The leads are found by memchr while they are few, as in
-// text, where it is the quickest search; once a few have failed the
-// follower test, as in binary data, where each memchr call costs more than
-// the bytes it passes, the rest is looked at 64 bytes at a time.
+// text, where it is the quickest search; once two have failed the follower
+// test, as in binary data, where each memchr call costs more than the bytes
+// it passes, the rest is looked at 64 bytes at a time.
 template <typename Follows>
 class LeadStops {
 public:
