@@ -96,9 +96,8 @@ namespace {
 // Nearly every call's header buffer is 4096 bytes (a file) or 4098 (a
 // block): the C heap's round trip for a block of that size cost about 100 ns
 // a call, so the last one released is kept for the next call. (The entry
-// points run one call at a time.) Under the address
-// sanitizer every block goes back to the heap, so that a use after release
-// is still caught.
+// points run one call at a time.) Under the address sanitizer every block
+// goes back to the heap, so that a use after release is still caught.
 constexpr std::size_t kKeptBlockBytes = 4098;
 // Cache-line aligned, so that a 4096-byte read and the recognisers' 16-byte
 // loads split no more lines than they must.
