@@ -202,7 +202,9 @@ void FileStep(const Input& in) {
     benchmark::DoNotOptimize(library->file(in.path.c_str(), 0, &version, nullptr));
 }
 
-void MagicBufferStep(const Input& in) { benchmark::DoNotOptimize(magic_buffer(cookie, in.bytes.data(), in.bytes.size())); }
+void MagicBufferStep(const Input& in) {
+    benchmark::DoNotOptimize(magic_buffer(cookie, in.bytes.data(), in.bytes.size()));
+}
 
 void MagicFileStep(const Input& in) { benchmark::DoNotOptimize(magic_file(cookie, in.path.c_str())); }
 

@@ -37,6 +37,20 @@ inline Block AtLeast(Block v, std::uint8_t limit) { return _mm_cmpeq_epi8(_mm_ma
 // Bytes 0x80 and above: their top bit is the mask already.
 inline Block High(Block v) { return v; }
 inline int Mask(Block m) { return _mm_movemask_epi8(m); }
+// A block's marks as the low 16 bits of a wider mask.
+inline std::uint64_t Lanes(Block m) { return static_cast<std::uint16_t>(Mask(m)); }
+
+// What blockAt marks among the 64 bytes from at, as bits from at; 0 when
+// nothing is marked, found with one test of the four blocks together.
+template <typename BlockAt>
+inline std::uint64_t MarksOf64(BlockAt blockAt, const std::uint8_t* at) {
+    const Block m0 = blockAt(at);
+    const Block m1 = blockAt(at + 16);
+    const Block m2 = blockAt(at + 32);
+    const Block m3 = blockAt(at + 48);
+    if (Mask(Or(Or(m0, m1), Or(m2, m3))) == 0) return 0;
+    return Lanes(m0) | Lanes(m1) << 16 | Lanes(m2) << 32 | Lanes(m3) << 48;
+}
 #endif
 
 // The first position k in [from, to) where matchesAt(p, k) holds, p being
@@ -49,18 +63,9 @@ inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int3
     const std::uint8_t* p = h.data();
     std::int32_t k = from;
 #if defined(__SSE2__)
-    constexpr std::int32_t kStride = 64;
-    for (; k + kStride <= to; k += kStride) {
-        const Block m0 = blockAt(p + k);
-        const Block m1 = blockAt(p + k + 16);
-        const Block m2 = blockAt(p + k + 32);
-        const Block m3 = blockAt(p + k + 48);
-        if (Mask(Or(Or(m0, m1), Or(m2, m3))) == 0) continue;
-        const std::uint64_t mask = static_cast<std::uint64_t>(static_cast<std::uint16_t>(Mask(m0))) |
-                                   (static_cast<std::uint64_t>(static_cast<std::uint16_t>(Mask(m1))) << 16) |
-                                   (static_cast<std::uint64_t>(static_cast<std::uint16_t>(Mask(m2))) << 32) |
-                                   (static_cast<std::uint64_t>(static_cast<std::uint16_t>(Mask(m3))) << 48);
-        return k + __builtin_ctzll(mask);
+    for (; k + 64 <= to; k += 64) {
+        const std::uint64_t marks = MarksOf64(blockAt, p + k);
+        if (marks != 0) return k + __builtin_ctzll(marks);
     }
     for (; k + 16 <= to; k += 16) {
         const int mask = Mask(blockAt(p + k));
@@ -100,12 +105,8 @@ private:
     std::int32_t LookFrom(std::int32_t k) {
 #if defined(__SSE2__)
         for (; k + 64 <= to_; k += 64) {
-            const Block m0 = blockAt_(p_ + k);
-            const Block m1 = blockAt_(p_ + k + 16);
-            const Block m2 = blockAt_(p_ + k + 32);
-            const Block m3 = blockAt_(p_ + k + 48);
-            if (Mask(Or(Or(m0, m1), Or(m2, m3))) == 0) continue;
-            return Hold(k, k + 64, Lanes(m0) | Lanes(m1) << 16 | Lanes(m2) << 32 | Lanes(m3) << 48);
+            const std::uint64_t marks = MarksOf64(blockAt_, p_ + k);
+            if (marks != 0) return Hold(k, k + 64, marks);
         }
         // Fewer than 64 bytes are left: all of them at once.
         const std::int32_t from = k;
@@ -125,7 +126,6 @@ private:
     }
 
 #if defined(__SSE2__)
-    static std::uint64_t Lanes(Block m) { return static_cast<std::uint16_t>(Mask(m)); }
     std::int32_t Hold(std::int32_t base, std::int32_t limit, std::uint64_t mask) {
         base_ = base;
         limit_ = limit;
@@ -348,7 +348,8 @@ inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
 #else
     const auto blockAt = nullptr;
 #endif
-    return Stops(h, to, blockAt, [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x20 && p[k - 1] >= 0x80; });
+    return Stops(h, to, blockAt,
+                 [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x20 && p[k - 1] >= 0x80; });
 }
 
 }  // namespace plx::search
