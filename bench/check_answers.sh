@@ -29,13 +29,15 @@
 # Inputs are also the project's samples, the shared corpus when present, any
 # fuzz corpus directories under fuzz/ (their list is fixed at record time),
 # and 200000 generated inputs (PELLUX_ANSWERS_GENERATED overrides).
+# PELLUX_ANSWERS_NARROW=1 takes the SSE2 copies of the scanning recognisers
+# where the processor would take their AVX2 copies.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 mode="${1:-}"
 build="${2:-$root/build-bench}"
 answers="${3:-$build/answers}"
 generated="${PELLUX_ANSWERS_GENERATED:-200000}"
-case "$mode" in record|reference|check) ;; *) sed -n '2,30p' "$0" >&2; exit 2 ;; esac
+case "$mode" in record|reference|check) ;; *) sed -n '2,32p' "$0" >&2; exit 2 ;; esac
 mkdir -p "$answers"
 answers="$(cd "$answers" && pwd)"
 
@@ -87,6 +89,7 @@ else
   cmake --build "$build" --target pellux_answers >/dev/null
 fi
 args=(--captured "$answers/captured" --generated "$generated")
+[ "${PELLUX_ANSWERS_NARROW:-0}" = 1 ] && args+=(--narrow)
 while IFS= read -r d; do [ -d "$d" ] && args+=(--files "$d"); done <"$dirs_file"
 if [ "$mode" != check ]; then
   "$program" "${args[@]}" record "$answers/baseline.txt"

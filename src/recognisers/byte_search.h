@@ -1,7 +1,8 @@
 // Searches through the header for the recognisers whose loops walk it in
 // search of a few byte values: each returns the position of the next byte of
 // interest, so the loop can jump there instead of looking at every byte in
-// between. Where the processor has SSE2 they look at 16 bytes at a time; on
+// between. Where the processor has SSE2 they look at 16 bytes at a time, in
+// the AVX2 copies of the scanning recognisers (recognisers/wide/) 32; on
 // other targets they look at one byte at a time, with the same results.
 //
 // Every search covers [from, to) and answers the first position in it whose
@@ -15,14 +16,50 @@
 #include <cstring>
 
 #include "frame/context.h"
+#include "recognisers/scan_variant.h"
 
-#if defined(__SSE2__)
+#if defined(PELLUX_WIDE_SCANS)
+#include <immintrin.h>
+#define PELLUX_SCAN_BLOCKS 1
+#elif defined(__SSE2__)
 #include <emmintrin.h>
+#define PELLUX_SCAN_BLOCKS 1
 #endif
 
-namespace plx::search {
+namespace plx {
+PELLUX_SCAN_VARIANT_BEGIN
+namespace search {
 
-#if defined(__SSE2__)
+#if defined(PELLUX_WIDE_SCANS)
+constexpr std::int32_t kBlockBytes = 32;
+using Block = __m256i;
+inline Block Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline Block Splat(std::uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+inline Block Equal(Block v, std::uint8_t b) { return _mm256_cmpeq_epi8(v, Splat(b)); }
+inline Block Or(Block a, Block b) { return _mm256_or_si256(a, b); }
+inline Block And(Block a, Block b) { return _mm256_and_si256(a, b); }
+inline Block AndNot(Block notThis, Block b) { return _mm256_andnot_si256(notThis, b); }
+// Bytes of at most limit (unsigned).
+inline Block AtMost(Block v, std::uint8_t limit) { return _mm256_cmpeq_epi8(_mm256_min_epu8(v, Splat(limit)), v); }
+// Bytes of at least limit (unsigned).
+inline Block AtLeast(Block v, std::uint8_t limit) { return _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(limit)), v); }
+// Bytes 0x80 and above: their top bit is the mask already.
+inline Block High(Block v) { return v; }
+inline int Mask(Block m) { return _mm256_movemask_epi8(m); }
+// A block's marks as the low 32 bits of a wider mask.
+inline std::uint64_t Lanes(Block m) { return static_cast<std::uint32_t>(Mask(m)); }
+
+// What blockAt marks among the 64 bytes from at, as bits from at; 0 when
+// nothing is marked, found with one test of the two blocks together.
+template <typename BlockAt>
+inline std::uint64_t MarksOf64(BlockAt blockAt, const std::uint8_t* at) {
+    const Block m0 = blockAt(at);
+    const Block m1 = blockAt(at + 32);
+    if (Mask(Or(m0, m1)) == 0) return 0;
+    return Lanes(m0) | Lanes(m1) << 32;
+}
+#elif defined(__SSE2__)
+constexpr std::int32_t kBlockBytes = 16;
 using Block = __m128i;
 inline Block Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline Block Splat(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
@@ -54,20 +91,20 @@ inline std::uint64_t MarksOf64(BlockAt blockAt, const std::uint8_t* at) {
 #endif
 
 // The first position k in [from, to) where matchesAt(p, k) holds, p being
-// the header's bytes; where SSE2 is there, blockAt(p + k) marks the same
-// positions among the 16 from k in the top bit of each lane. Both may look
-// at bytes around k as far as the caller's bounds allow.
+// the header's bytes; where blocks are looked at, blockAt(p + k) marks the
+// same positions among the kBlockBytes from k in the top bit of each lane.
+// Both may look at bytes around k as far as the caller's bounds allow.
 template <typename BlockAt, typename MatchesAt>
 inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int32_t to, BlockAt blockAt,
                                 MatchesAt matchesAt) {
     const std::uint8_t* p = h.data();
     std::int32_t k = from;
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     for (; k + 64 <= to; k += 64) {
         const std::uint64_t marks = MarksOf64(blockAt, p + k);
         if (marks != 0) return k + __builtin_ctzll(marks);
     }
-    for (; k + 16 <= to; k += 16) {
+    for (; k + kBlockBytes <= to; k += kBlockBytes) {
         const int mask = Mask(blockAt(p + k));
         if (mask != 0) return k + __builtin_ctz(static_cast<unsigned>(mask));
     }
@@ -81,7 +118,7 @@ inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int3
 }
 
 // The positions of interest in [from, to), met in order by a scan that only
-// moves forward: where SSE2 is there, each 64 bytes are looked at once,
+// moves forward: where blocks are looked at, each 64 bytes are looked at once,
 // however many stops the scan makes among them (FindFirstAt looks again from
 // each stop). blockAt and matchesAt are as for FindFirstAt; the bytes they
 // look at must not change while the scan runs. Next(from) answers what
@@ -103,7 +140,7 @@ public:
 
 private:
     std::int32_t LookFrom(std::int32_t k) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
         for (; k + 64 <= to_; k += 64) {
             const std::uint64_t marks = MarksOf64(blockAt_, p_ + k);
             if (marks != 0) return Hold(k, k + 64, marks);
@@ -111,7 +148,7 @@ private:
         // Fewer than 64 bytes are left: all of them at once.
         const std::int32_t from = k;
         std::uint64_t mask = 0;
-        for (; k + 16 <= to_; k += 16) mask |= Lanes(blockAt_(p_ + k)) << (k - from);
+        for (; k + kBlockBytes <= to_; k += kBlockBytes) mask |= Lanes(blockAt_(p_ + k)) << (k - from);
         for (; k < to_; ++k) {
             if (matchesAt_(p_, k)) mask |= std::uint64_t{1} << (k - from);
         }
@@ -125,7 +162,7 @@ private:
 #endif
     }
 
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     std::int32_t Hold(std::int32_t base, std::int32_t limit, std::uint64_t mask) {
         base_ = base;
         limit_ = limit;
@@ -145,13 +182,13 @@ private:
 };
 
 // A lead byte and a test of the byte behind it, for LeadStops. Follows has
-// a call on a byte and, where SSE2 is there, one that marks a block's
+// a call on a byte and, where blocks are looked at, one that marks a block's
 // bytes the test passes.
 template <typename Follows>
 struct LeadThen {
     std::uint8_t lead;
     Follows follows;
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     Block operator()(const std::uint8_t* at) const { return And(Equal(Load(at), lead), follows(Load(at + 1))); }
 #endif
     bool operator()(const std::uint8_t* p, std::int32_t k) const { return p[k] == lead && follows(p[k + 1]); }
@@ -194,7 +231,7 @@ private:
 template <std::size_t N>
 struct OneOf {
     std::uint8_t values[N];
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     Block operator()(Block v) const {
         Block m = Equal(v, values[0]);
         for (std::size_t k = 1; k < N; ++k) m = Or(m, Equal(v, values[k]));
@@ -210,12 +247,12 @@ struct OneOf {
 };
 
 // The first position in [from, to) whose byte satisfies byteMatches; where
-// SSE2 is there, blockMatches marks the same bytes of a 16-byte block in the
+// blocks are looked at, blockMatches marks the same bytes of a block in the
 // top bit of each of its lanes.
 template <typename BlockMatches, typename ByteMatches>
 inline std::int32_t FindFirst(const HeaderView h, std::int32_t from, std::int32_t to, BlockMatches blockMatches,
                               ByteMatches byteMatches) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     const auto blockAt = [&blockMatches](const std::uint8_t* at) { return blockMatches(Load(at)); };
 #else
     const auto blockAt = nullptr;
@@ -235,7 +272,7 @@ inline std::int32_t FindByte(const HeaderView h, std::int32_t from, std::int32_t
 // The next byte equal to a or b.
 inline std::int32_t FindEitherByte(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t a,
                                    std::uint8_t b) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     const auto block = [a, b](Block v) { return Or(Equal(v, a), Equal(v, b)); };
 #else
     const auto block = nullptr;
@@ -246,7 +283,7 @@ inline std::int32_t FindEitherByte(const HeaderView h, std::int32_t from, std::i
 // The next byte equal to a, b or c.
 inline std::int32_t FindAnyOfThree(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t a,
                                    std::uint8_t b, std::uint8_t c) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     const auto block = [a, b, c](Block v) { return Or(Or(Equal(v, a), Equal(v, b)), Equal(v, c)); };
 #else
     const auto block = nullptr;
@@ -256,7 +293,7 @@ inline std::int32_t FindAnyOfThree(const HeaderView h, std::int32_t from, std::i
 
 // The next byte of 0x80 or above.
 inline std::int32_t FindHighByte(const HeaderView h, std::int32_t from, std::int32_t to) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     const auto block = [](Block v) { return High(v); };
 #else
     const auto block = nullptr;
@@ -266,7 +303,7 @@ inline std::int32_t FindHighByte(const HeaderView h, std::int32_t from, std::int
 
 // The next byte of at least limit.
 inline std::int32_t FindAtLeast(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t limit) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     const auto block = [limit](Block v) { return AtLeast(v, limit); };
 #else
     const auto block = nullptr;
@@ -276,7 +313,7 @@ inline std::int32_t FindAtLeast(const HeaderView h, std::int32_t from, std::int3
 
 // The next byte below 0x20 other than except.
 inline std::int32_t FindControlExcept(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t except) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     const auto block = [except](Block v) { return AndNot(Equal(v, except), AtMost(v, 0x1F)); };
 #else
     const auto block = nullptr;
@@ -286,7 +323,7 @@ inline std::int32_t FindControlExcept(const HeaderView h, std::int32_t from, std
 
 // The next byte equal to a, or below 0x20 (a control).
 inline std::int32_t FindByteOrControl(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t a) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     const auto block = [a](Block v) { return Or(Equal(v, a), AtMost(v, 0x1F)); };
 #else
     const auto block = nullptr;
@@ -303,7 +340,7 @@ struct BytePair {
 struct EitherPair {
     BytePair a;
     BytePair b;
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     Block operator()(const std::uint8_t* at) const {
         const Block v = Load(at);
         const Block next = Load(at + 1);
@@ -328,8 +365,8 @@ inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32
     const std::uint8_t* p = h.data();
     std::int32_t k = from;
     std::int32_t count = 0;
-#if defined(__SSE2__)
-    for (; k + 16 <= to; k += 16) {
+#if defined(PELLUX_SCAN_BLOCKS)
+    for (; k + kBlockBytes <= to; k += kBlockBytes) {
         const int mask = Mask(And(Equal(Load(p + k), a), Equal(Load(p + k + 1), b)));
         if (mask != 0) count += __builtin_popcount(static_cast<unsigned>(mask));
     }
@@ -343,7 +380,7 @@ inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32
 // The positions k below to where byte k is a space and byte k - 1 is 0x80
 // or above. The caller asks from 1 on.
 inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     const auto blockAt = [](const std::uint8_t* at) { return And(Equal(Load(at), 0x20), High(Load(at - 1))); };
 #else
     const auto blockAt = nullptr;
@@ -352,4 +389,6 @@ inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
                  [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x20 && p[k - 1] >= 0x80; });
 }
 
-}  // namespace plx::search
+}  // namespace search
+PELLUX_SCAN_VARIANT_END
+}  // namespace plx

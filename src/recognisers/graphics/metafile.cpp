@@ -7,8 +7,10 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
+#include "recognisers/scan_variant.h"
 
 namespace plx {
+PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::int32_t kEpsPreview = 503;
@@ -195,7 +197,7 @@ struct HpglScan {
 // are short in plotter files, but a header padded with zeros or spaces is
 // one run to its end.
 std::int32_t FindRunEnd(const HeaderView h, std::int32_t p, std::uint8_t also) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     using namespace search;
     const auto block = [also](Block v) {
         return Or(And(AtLeast(v, 0x41), AtMost(v, 0x7A)), Or(Equal(v, kTerminator), Equal(v, also)));
@@ -210,6 +212,7 @@ std::int32_t FindRunEnd(const HeaderView h, std::int32_t p, std::uint8_t also) {
 }  // namespace
 
 std::int32_t CheckHpgl() {
+    PELLUX_USE_WIDE_SCANS(CheckHpgl);
     const HeaderView h = Header();
     const std::int32_t len = h.size();
     const std::int32_t limit = len - kHpglTailReserve;
@@ -306,4 +309,5 @@ std::int32_t CheckAmiDrawSdw() {
     return kAmiDrawSdw;
 }
 
+PELLUX_SCAN_VARIANT_END
 }  // namespace plx

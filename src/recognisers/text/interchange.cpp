@@ -5,8 +5,10 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
+#include "recognisers/scan_variant.h"
 
 namespace plx {
+PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -75,6 +77,7 @@ constexpr bool IsLineEnd(std::int32_t c) { return c == kCr || c == kLf; }
 }  // namespace
 
 std::int32_t CheckNavyDif() {
+    PELLUX_USE_WIDE_SCANS(CheckNavyDif);
     // The slot keeps all bits set when the document is not Navy DIF.
     SetVersion(kNavyDifNoMatchVersion);
     const HeaderView h = Header();
@@ -208,4 +211,5 @@ std::int32_t CheckMass11() {
     return 31;
 }
 
+PELLUX_SCAN_VARIANT_END
 }  // namespace plx

@@ -3,8 +3,10 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
+#include "recognisers/scan_variant.h"
 
 namespace plx {
+PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::int32_t kPeachText = 27;
@@ -53,7 +55,7 @@ constexpr std::int32_t kPeachTextKeywordSkip = 2;
 // with another byte behind it can be passed with that byte.
 struct PeachTextFollower {
     std::uint8_t escape;
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     search::Block operator()(search::Block v) const {
         using namespace search;
         return Or(And(AtLeast(v, 'C'), AtMost(v, 'T')), Equal(v, escape));
@@ -115,6 +117,7 @@ bool IsXySignatureCode(const HeaderView h, std::int32_t offset) {
 }  // namespace
 
 std::int32_t CheckPeachText() {
+    PELLUX_USE_WIDE_SCANS(CheckPeachText);
     std::uint8_t escape = kPeachTextDefaultEscape;
     std::int32_t keywords = 0;
     const HeaderView h = Header();
@@ -197,6 +200,7 @@ std::int32_t CheckLotusManuscript() {
 }
 
 std::int32_t CheckXyWrite() {
+    PELLUX_USE_WIDE_SCANS(CheckXyWrite);
     std::int32_t brackets = 0;
     std::int32_t lines = 0;
     std::int32_t nuls = 0;
@@ -262,4 +266,5 @@ std::int32_t CheckXyWrite() {
     return 0;
 }
 
+PELLUX_SCAN_VARIANT_END
 }  // namespace plx

@@ -6,8 +6,10 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
+#include "recognisers/scan_variant.h"
 
 namespace plx {
+PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::int32_t kWordStar = 4;
@@ -126,7 +128,7 @@ bool IsWordStarStop(const std::uint8_t* p, std::int32_t k) {
 // Such positions from 1 on, below to; bytes up to to + 1 are read, so the
 // caller keeps to + 1 < h.size().
 auto WordStarStops(const HeaderView h, std::int32_t to) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     using namespace search;
     const auto blockAt = [](const std::uint8_t* at) {
         const Block v = Load(at);
@@ -150,6 +152,7 @@ auto WordStarStops(const HeaderView h, std::int32_t to) {
 // are counted, so the version they raised stays behind when the document is
 // not taken.
 std::int32_t CheckWordStar3To5() {
+    PELLUX_USE_WIDE_SCANS(CheckWordStar3To5);
     SetVersion(kWordStar33);
     const HeaderView h = Header();
     if (h.size() < kWs3Minimum) return 0;
@@ -245,4 +248,5 @@ std::int32_t CheckWordStar2000() {
     return kWordStar2000;
 }
 
+PELLUX_SCAN_VARIANT_END
 }  // namespace plx
