@@ -78,6 +78,8 @@ if [ "$mode" = reference ]; then
   rm -rf "$tree" && mkdir -p "$tree"
   (cd "$root" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$tree"
   for path in ${PELLUX_REFERENCE_PATHS:-src/recognisers src/compound}; do
+    # Files the reference lacks must not stay behind from the working tree.
+    rm -rf "${tree:?}/$path"
     (cd "$root" && git ls-tree -r --name-only "${PELLUX_REFERENCE_REV:-HEAD}" -- "$path") | while IFS= read -r f; do
       (cd "$root" && git show "${PELLUX_REFERENCE_REV:-HEAD}:$f") >"$tree/$f"
     done

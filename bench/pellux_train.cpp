@@ -3,7 +3,9 @@
 // the profiles it leaves behind tell the compiler which paths are taken and
 // how often. The inputs are the benchmark's shapes, drawn from a seed of
 // their own and cut to lengths from a few bytes to 4 KiB, and the files of
-// the directories named on the command line.
+// the directories named on the command line. The last pass takes the SSE2
+// copies of the scanning recognisers, which processors without AVX2 run;
+// then every string of the catalogue is read once.
 //
 //   pellux_train WORK_DIR [DIR...]
 //
@@ -19,6 +21,7 @@
 
 #include "bench/inputs.h"
 #include "pellux/pellux.h"
+#include "recognisers/scan_variant.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ using plx::bench::Buffer;
 using plx::bench::Random;
 
 constexpr int kPerShape = 256;
-constexpr int kPasses = 3;
+constexpr int kPasses = 4;
 
 std::size_t TrainingLength(Random& random) {
     // Mostly whole headers, as most files are longer than 4 KiB.
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
 
     std::int64_t recognised = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
+        plx::ForceNarrowScans(pass == kPasses - 1);
         for (const Buffer& b : blocks) {
             std::uint32_t version = 0;
             recognised += PelluxBlock(b.data(), static_cast<std::int32_t>(b.size()), 0, &version) > 0;
@@ -95,6 +99,11 @@ int main(int argc, char** argv) {
             recognised += PelluxFile(path.c_str(), 0, &version, nullptr) > 0;
         }
     }
+    plx::ForceNarrowScans(false);
+    // And the catalogue, as a host reads it to name what it found.
+    char name[256];
+    for (std::uint32_t id = 20; id < 20 + 4 * 139; ++id) PelluxLoadString(id, name, sizeof name);
+    for (std::uint32_t id = 5000; id < 5000 + 3 * 82; ++id) PelluxLoadString(id, name, sizeof name);
     std::printf("%zu inputs, %d passes by block and by path, %lld answers above 0\n", blocks.size(), kPasses,
                 static_cast<long long>(recognised));
 

@@ -4,28 +4,38 @@
 #   scripts/release_build.sh [BUILD_DIR [TRAINING_DIR...]]
 #
 # BUILD_DIR (default build-release) gets the final build; BUILD_DIR-training
-# an instrumented build of the library, which bench/pellux_train.cpp takes
-# through generated inputs and the files of samples/ and any TRAINING_DIR.
-# The final build compiles the library with the profiles that run wrote,
-# and link-time optimisation, and everything else as a Release build does
-# (the benchmark too, when its packages are there). Extra cmake arguments
-# for the final build go in PELLUX_RELEASE_CMAKE_ARGS.
+# an instrumented build of the library, whose training program
+# (bench/pellux_train.cpp) takes it through generated inputs and the files
+# of samples/ and of any TRAINING_DIR. The final build compiles the library
+# with the profiles that run wrote and link-time optimisation, and
+# everything else as a Release build does (the benchmark too, when its
+# packages are there). Extra cmake arguments for both builds go in
+# PELLUX_RELEASE_CMAKE_ARGS; a new tree is configured for Ninja.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build="${1:-build-release}"
+build="$(realpath -m "${1:-build-release}")"
 shift || true
+directories=()
+for d in "$@"; do directories+=("$(realpath -m "$d")"); done
+cd "$(dirname "$0")/.."
 training="$build-training"
-mkdir -p "$training"
-profiles="$(cd "$training" && pwd)/profiles"
+profiles="$training/profiles"
+# shellcheck disable=SC2206
+extra=(${PELLUX_RELEASE_CMAKE_ARGS:-})
 
-cmake -S . -B "$training" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_BUILD_TESTS=OFF \
-  -DPELLUX_BUILD_BENCH=OFF -DPELLUX_PROFILE_GENERATE="$profiles" >/dev/null
-cmake --build "$training" --target pellux pellux_train
+configure() {
+  local tree="$1"
+  shift
+  local generator=()
+  [ -f "$tree/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S . -B "$tree" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "${extra[@]}" "$@" >/dev/null
+}
+
+configure "$training" -DPELLUX_BUILD_TESTS=OFF -DPELLUX_BUILD_BENCH=OFF -DPELLUX_PROFILE_GENERATE="$profiles"
+cmake --build "$training" --target pellux_train
 rm -rf "$profiles"
-"$training/pellux_train" "$training/inputs" samples "$@"
+"$training/pellux_train" "$training/inputs" samples "${directories[@]}"
 
-# shellcheck disable=SC2086
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_PROFILE_USE="$profiles" ${PELLUX_RELEASE_CMAKE_ARGS:-} >/dev/null
+configure "$build" -DPELLUX_PROFILE_USE="$profiles"
 # The library's objects are compiled again whatever changed: the profiles
 # are new.
 cmake --build "$build" --target clean

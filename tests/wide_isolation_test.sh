@@ -1,21 +1,49 @@
 #!/usr/bin/env bash
 # The library's AVX2 code must stay inside the wide copies of the scanning
 # recognisers (plx::wide, src/recognisers/wide/): any other function with an
-# AVX instruction (a VEX-encoded one: its mnemonic starts with "v") would
-# run on processors without AVX2 and stop them there.
+# instruction the AVX2 target allows and the baseline does not (VEX-encoded
+# ones, whose mnemonics start with "v", and popcnt and crc32) would run on
+# processors without AVX2 and stop them there. Such code would come from a
+# header whose inline functions are first compiled inside a wide copy, so
+# every header a copied recogniser file includes must be read by
+# wide_begin.h first, but byte_search.h, which is meant to be compiled
+# anew. Exits 77 (skipped) where there is nothing to check.
 #
-#   tests/wide_isolation_test.sh LIBRARY
+#   tests/wide_isolation_test.sh LIBRARY SOURCE_DIR
 set -euo pipefail
 library="$1"
-command -v objdump >/dev/null || { echo "objdump not found: nothing checked"; exit 0; }
+source="$2"
+wide="$source/src/recognisers/wide"
+
+missing=0
+for wrapper in "$wide"/*_wide.cpp; do
+  copied=$(sed -n 's|^#include "\(recognisers/.*\.cpp\)"$|\1|p' "$wrapper")
+  while IFS= read -r header; do
+    [ "$header" = '"recognisers/byte_search.h"' ] && continue
+    if ! grep -qxF "#include $header" "$wide/wide_begin.h"; then
+      echo "$copied includes $header, which wide_begin.h does not read first"
+      missing=1
+    fi
+  done < <(sed -n 's|^#include \([<"].*[>"]\)$|\1|p' "$source/src/$copied")
+done
+[ "$missing" = 0 ] || exit 1
+
+command -v objdump >/dev/null || { echo "objdump not found: the library is not checked"; exit 77; }
 objdump -d --no-show-raw-insn -C "$library" | awk '
-  /^[0-9a-f]+ <.*>:$/ { name = $0; sub(/^[0-9a-f]+ </, "", name); sub(/>:$/, "", name); wide = index(name, "plx::wide::") > 0; if (wide) widefunctions++; next }
+  /^[0-9a-f]+ <.*>:$/ {
+    name = $0; sub(/^[0-9a-f]+ </, "", name); sub(/>:$/, "", name)
+    wide = index(name, "plx::wide::") > 0
+    if (wide) widefunctions++
+    next
+  }
   /^ +[0-9a-f]+:\t/ {
     split($0, parts, "\t"); insn = parts[2]; sub(/ .*/, "", insn)
-    if (insn ~ /^v/ && !wide && !(name in seen)) { seen[name] = 1; bad++; print "AVX instruction " insn " in " name }
+    if (!wide && (insn ~ /^v/ || insn ~ /^(popcnt|crc32)/) && !(name in seen)) {
+      seen[name] = 1; bad++; print "AVX2-only instruction " insn " in " name
+    }
   }
   END {
-    if (widefunctions == 0) print "no wide copies in the library (a build without them)"
-    if (bad > 0) { print bad " functions outside plx::wide use AVX"; exit 1 }
-    if (widefunctions > 0) print widefunctions " functions in plx::wide; none outside uses AVX"
+    if (widefunctions == 0) { print "no wide copies in the library: nothing to check"; exit 77 }
+    if (bad > 0) { print bad " functions outside plx::wide use instructions of the AVX2 target"; exit 1 }
+    print widefunctions " functions in plx::wide; none outside uses an instruction of the AVX2 target"
   }'

@@ -50,9 +50,9 @@ const std::vector<std::string>& Fragments() {
 }
 
 Bytes MakeInput(std::mt19937& random) {
-    std::uniform_int_distribution<int> pick(0, 99);
+    const auto percent = [&random] { return static_cast<int>(random() % 100); };
     std::size_t length;
-    const int lengthKind = pick(random);
+    const int lengthKind = percent();
     if (lengthKind < 40) {
         // Around a multiple of 32 bytes.
         length = static_cast<std::size_t>(32 * (random() % 129)) + random() % 7;
@@ -63,7 +63,7 @@ Bytes MakeInput(std::mt19937& random) {
         length = random() % 4097;
     }
     std::string bytes(length, '\0');
-    const int fill = pick(random);
+    const int fill = percent();
     for (char& c : bytes) {
         if (fill < 25) {
             c = static_cast<char>(random());  // noise

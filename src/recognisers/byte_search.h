@@ -48,6 +48,9 @@ inline Block High(Block v) { return v; }
 inline int Mask(Block m) { return _mm256_movemask_epi8(m); }
 // A block's marks as the low 32 bits of a wider mask.
 inline std::uint64_t Lanes(Block m) { return static_cast<std::uint32_t>(Mask(m)); }
+// Block tests that capture nothing are types of their own here and in the
+// recognisers, not lambdas: a lambda without captures converts to a function
+// pointer, compiled without the wide copy's target, passing blocks by value.
 
 // What blockAt marks among the 64 bytes from at, as bits from at; 0 when
 // nothing is marked, found with one test of the two blocks together.
@@ -294,7 +297,10 @@ inline std::int32_t FindAnyOfThree(const HeaderView h, std::int32_t from, std::i
 // The next byte of 0x80 or above.
 inline std::int32_t FindHighByte(const HeaderView h, std::int32_t from, std::int32_t to) {
 #if defined(PELLUX_SCAN_BLOCKS)
-    const auto block = [](Block v) { return High(v); };
+    struct HighBlock {
+        Block operator()(Block v) const { return High(v); }
+    };
+    const HighBlock block;
 #else
     const auto block = nullptr;
 #endif
@@ -379,9 +385,14 @@ inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32
 
 // The positions k below to where byte k is a space and byte k - 1 is 0x80
 // or above. The caller asks from 1 on.
+#if defined(PELLUX_SCAN_BLOCKS)
+struct SpaceAfterHighBlock {
+    Block operator()(const std::uint8_t* at) const { return And(Equal(Load(at), 0x20), High(Load(at - 1))); }
+};
+#endif
 inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
 #if defined(PELLUX_SCAN_BLOCKS)
-    const auto blockAt = [](const std::uint8_t* at) { return And(Equal(Load(at), 0x20), High(Load(at - 1))); };
+    const SpaceAfterHighBlock blockAt;
 #else
     const auto blockAt = nullptr;
 #endif

@@ -125,12 +125,11 @@ bool IsWordStarStop(const std::uint8_t* p, std::int32_t k) {
     return k == 0 || IsLineFeed(p[k - 1]) || p[k + 1] == kDot || p[k + 1] == kRecordMark;
 }
 
-// Such positions from 1 on, below to; bytes up to to + 1 are read, so the
-// caller keeps to + 1 < h.size().
-auto WordStarStops(const HeaderView h, std::int32_t to) {
 #if defined(PELLUX_SCAN_BLOCKS)
-    using namespace search;
-    const auto blockAt = [](const std::uint8_t* at) {
+// IsWordStarStop for a block of positions.
+struct WordStarStopBlock {
+    search::Block operator()(const std::uint8_t* at) const {
+        using namespace search;
         const Block v = Load(at);
         const Block dot = Equal(v, kDot);
         const Block mark = And(Equal(v, kRecordMark), Equal(Load(at + 2), 0));
@@ -139,7 +138,15 @@ auto WordStarStops(const HeaderView h, std::int32_t to) {
         const Block atLineStart = Or(Equal(before, 0x0A), Equal(before, 0x8A));
         const Block takesMark = Or(Equal(after, kDot), Equal(after, kRecordMark));
         return Or(mark, And(dot, Or(atLineStart, takesMark)));
-    };
+    }
+};
+#endif
+
+// Such positions from 1 on, below to; bytes up to to + 1 are read, so the
+// caller keeps to + 1 < h.size().
+auto WordStarStops(const HeaderView h, std::int32_t to) {
+#if defined(PELLUX_SCAN_BLOCKS)
+    const WordStarStopBlock blockAt;
 #else
     const auto blockAt = nullptr;
 #endif

@@ -28,8 +28,4 @@
 #else
 #pragma GCC push_options
 #pragma GCC target("avx2")
-// A lambda's conversion to a function pointer, never taken here, is not
-// compiled for AVX2 and would warn about passing AVX values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 #endif

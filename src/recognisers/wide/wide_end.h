@@ -2,7 +2,6 @@
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
-#pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 #undef PELLUX_WIDE_SCANS
