@@ -53,8 +53,8 @@
 #include "bench/inputs.h"
 #include "frame/context.h"
 #include "frame/dispatch_tables.h"
+#include "frame/wide_scans.h"
 #include "pellux/pellux.h"
-#include "recognisers/scan_variant.h"
 
 namespace {
 

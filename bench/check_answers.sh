@@ -81,6 +81,7 @@ if [ "$mode" = reference ]; then
     # Files the reference lacks must not stay behind from the working tree.
     rm -rf "${tree:?}/$path"
     (cd "$root" && git ls-tree -r --name-only "${PELLUX_REFERENCE_REV:-HEAD}" -- "$path") | while IFS= read -r f; do
+      mkdir -p "$(dirname "$tree/$f")"
       (cd "$root" && git show "${PELLUX_REFERENCE_REV:-HEAD}:$f") >"$tree/$f"
     done
   done

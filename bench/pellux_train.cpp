@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bench/inputs.h"
+#include "frame/wide_scans.h"
 #include "pellux/pellux.h"
-#include "recognisers/scan_variant.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/wide_scans.h"
 #include "recognisers/recognisers.h"
-#include "recognisers/scan_variant.h"
 #include "support/recognise.h"
 
 namespace plx::test {

@@ -9,10 +9,7 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32) && \
-    !defined(PELLUX_NO_WIDE_SCANS)
-#define PELLUX_HAVE_WIDE_SCANS 1
-#endif
+#include "frame/wide_scans.h"
 
 // Where a file's names go, and the first statement of a recogniser that has
 // a wide copy: in the build as it is, the copy answers where the processor
@@ -27,12 +24,6 @@
 #endif
 
 namespace plx {
-// True where the processor (and the system, which must save its registers)
-// has AVX2, unless a test asked for the SSE2 copies.
-bool WideScansUsable();
-// For tests: true makes every call take the SSE2 copies.
-void ForceNarrowScans(bool narrow);
-
 #if defined(PELLUX_HAVE_WIDE_SCANS)
 // The recognisers with a wide copy.
 namespace wide {

@@ -1,4 +1,4 @@
-#include "recognisers/scan_variant.h"
+#include "frame/wide_scans.h"
 
 namespace plx {
 
