@@ -71,13 +71,17 @@ int main(int argc, char** argv) {
 
     std::vector<Buffer> blocks = Generate();
     std::vector<std::string> paths;
+    const auto removeGenerated = [&paths, &work](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) unlink(paths[i].c_str());
+        rmdir(work.c_str());
+    };
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const std::string path = work + "/input-" + std::to_string(i);
-        if (!WriteFile(path, blocks[i])) {
-            std::perror(path.c_str());
+        paths.push_back(work + "/input-" + std::to_string(i));
+        if (!WriteFile(paths.back(), blocks[i])) {
+            std::perror(paths.back().c_str());
+            removeGenerated(paths.size());
             return 1;
         }
-        paths.push_back(path);
     }
     const std::size_t generatedFiles = paths.size();
     for (int d = 2; d < argc; ++d) {
@@ -100,14 +104,19 @@ int main(int argc, char** argv) {
         }
     }
     plx::ForceNarrowScans(false);
-    // And the catalogue, as a host reads it to name what it found.
+    // And the catalogue, as a host reads it to name what it found: formats
+    // from ID 20 in groups of four, families from 5000 in groups of three,
+    // each up to the first group without a name.
     char name[256];
-    for (std::uint32_t id = 20; id < 20 + 4 * 139; ++id) PelluxLoadString(id, name, sizeof name);
-    for (std::uint32_t id = 5000; id < 5000 + 3 * 82; ++id) PelluxLoadString(id, name, sizeof name);
+    for (std::uint32_t group = 20; PelluxLoadString(group, name, sizeof name) > 0; group += 4) {
+        for (std::uint32_t id = group + 1; id < group + 4; ++id) PelluxLoadString(id, name, sizeof name);
+    }
+    for (std::uint32_t group = 5000; PelluxLoadString(group, name, sizeof name) > 0; group += 3) {
+        for (std::uint32_t id = group + 1; id < group + 3; ++id) PelluxLoadString(id, name, sizeof name);
+    }
     std::printf("%zu inputs, %d passes by block and by path, %lld answers above 0\n", blocks.size(), kPasses,
                 static_cast<long long>(recognised));
 
-    for (std::size_t i = 0; i < generatedFiles; ++i) unlink(paths[i].c_str());
-    rmdir(work.c_str());
+    removeGenerated(generatedFiles);
     return 0;
 }

@@ -9,8 +9,10 @@
 # of samples/ and of any TRAINING_DIR. The final build compiles the library
 # with the profiles that run wrote and link-time optimisation, and
 # everything else as a Release build does (the benchmark too, when its
-# packages are there). Extra cmake arguments for both builds go in
-# PELLUX_RELEASE_CMAKE_ARGS; a new tree is configured for Ninja.
+# packages are there). BUILD_DIR and TRAINING_DIR are taken from the
+# current directory. Extra cmake arguments for both builds go in
+# PELLUX_RELEASE_CMAKE_ARGS, separated by spaces (so none can hold one); a
+# new tree is configured for Ninja.
 set -euo pipefail
 build="$(realpath -m "${1:-build-release}")"
 shift || true
@@ -19,8 +21,7 @@ for d in "$@"; do directories+=("$(realpath -m "$d")"); done
 cd "$(dirname "$0")/.."
 training="$build-training"
 profiles="$training/profiles"
-# shellcheck disable=SC2206
-extra=(${PELLUX_RELEASE_CMAKE_ARGS:-})
+read -r -a extra <<<"${PELLUX_RELEASE_CMAKE_ARGS:-}"
 
 configure() {
   local tree="$1"

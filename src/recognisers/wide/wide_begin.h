@@ -2,14 +2,16 @@
 // Everything the two copies share is read first, compiled for the baseline
 // processor in both; what follows up to wide_end.h, the recogniser file and
 // the searches it includes, is compiled for AVX2 under names in plx::wide.
-// No header the recogniser file includes may be read for the first time
-// after this one, but byte_search.h: its functions would be compiled for
-// AVX2 under shared names (tests/wide_isolation_test.sh checks the library).
+// No header the recogniser file or byte_search.h includes may be read for
+// the first time after this one, but byte_search.h itself: its functions
+// would be compiled for AVX2 under shared names (tests/wide_isolation_test.sh
+// checks the includes and the library).
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
+#include <emmintrin.h>
 #include <immintrin.h>
 
 #include "frame/context.h"
