@@ -161,6 +161,14 @@ struct NamedInput {
     Buffer bytes;
 };
 
+// Writes bytes to a new file at path; false when that fails.
+inline bool WriteFile(const std::string& path, const Buffer& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 // The regular files directly in dir, each cut to at most limit bytes,
 // sorted by name. An absent directory gives none.
 inline std::vector<NamedInput> ReadDirectory(const std::string& dir, std::size_t limit) {

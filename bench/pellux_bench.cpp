@@ -43,6 +43,7 @@ namespace {
 using plx::bench::Buffer;
 using plx::bench::NamedInput;
 using plx::bench::Random;
+using plx::bench::WriteFile;
 
 constexpr std::size_t kFloorRead = 4096;
 constexpr std::size_t kDefaultCount = 64;
@@ -109,13 +110,6 @@ void BuildSets(const std::string& samplesDir, std::size_t count) {
     InputSet mixed{"mixed", {}};
     for (const InputSet& s : sets) mixed.inputs.insert(mixed.inputs.end(), s.inputs.begin(), s.inputs.end());
     sets.push_back(std::move(mixed));
-}
-
-bool WriteFile(const std::string& path, const Buffer& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 // Every input also as a file; the mixed set shares the files of the others.

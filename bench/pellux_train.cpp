@@ -27,6 +27,7 @@ namespace {
 
 using plx::bench::Buffer;
 using plx::bench::Random;
+using plx::bench::WriteFile;
 
 constexpr int kPerShape = 256;
 constexpr int kPasses = 4;
@@ -47,13 +48,6 @@ std::vector<Buffer> Generate() {
         inputs.push_back(plx::bench::MakeCompound(random));
     }
     return inputs;
-}
-
-bool WriteFile(const std::string& path, const Buffer& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
