@@ -30,6 +30,9 @@ namespace plx {
 PELLUX_SCAN_VARIANT_BEGIN
 namespace search {
 
+// Block tests that capture nothing are types of their own here and in the
+// recognisers, not lambdas: a lambda without captures converts to a function
+// pointer, compiled without the wide copy's target, passing blocks by value.
 #if defined(PELLUX_WIDE_SCANS)
 constexpr std::int32_t kBlockBytes = 32;
 using Block = __m256i;
@@ -48,9 +51,6 @@ inline Block High(Block v) { return v; }
 inline int Mask(Block m) { return _mm256_movemask_epi8(m); }
 // A block's marks as the low 32 bits of a wider mask.
 inline std::uint64_t Lanes(Block m) { return static_cast<std::uint32_t>(Mask(m)); }
-// Block tests that capture nothing are types of their own here and in the
-// recognisers, not lambdas: a lambda without captures converts to a function
-// pointer, compiled without the wide copy's target, passing blocks by value.
 
 // What blockAt marks among the 64 bytes from at, as bits from at; 0 when
 // nothing is marked, found with one test of the two blocks together.
@@ -94,7 +94,7 @@ inline std::uint64_t MarksOf64(BlockAt blockAt, const std::uint8_t* at) {
 #endif
 
 // The first position k in [from, to) where matchesAt(p, k) holds, p being
-// the header's bytes; where blocks are looked at, blockAt(p + k) marks the
+// the header's bytes; where blocks are compared, blockAt(p + k) marks the
 // same positions among the kBlockBytes from k in the top bit of each lane.
 // Both may look at bytes around k as far as the caller's bounds allow.
 template <typename BlockAt, typename MatchesAt>
@@ -121,7 +121,7 @@ inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int3
 }
 
 // The positions of interest in [from, to), met in order by a scan that only
-// moves forward: where blocks are looked at, each 64 bytes are looked at once,
+// moves forward: where blocks are compared, each 64 bytes are looked at once,
 // however many stops the scan makes among them (FindFirstAt looks again from
 // each stop). blockAt and matchesAt are as for FindFirstAt; the bytes they
 // look at must not change while the scan runs. Next(from) answers what
@@ -185,7 +185,7 @@ private:
 };
 
 // A lead byte and a test of the byte behind it, for LeadStops. Follows has
-// a call on a byte and, where blocks are looked at, one that marks a block's
+// a call on a byte and, where blocks are compared, one that marks a block's
 // bytes the test passes.
 template <typename Follows>
 struct LeadThen {
@@ -250,7 +250,7 @@ struct OneOf {
 };
 
 // The first position in [from, to) whose byte satisfies byteMatches; where
-// blocks are looked at, blockMatches marks the same bytes of a block in the
+// blocks are compared, blockMatches marks the same bytes of a block in the
 // top bit of each of its lanes.
 template <typename BlockMatches, typename ByteMatches>
 inline std::int32_t FindFirst(const HeaderView h, std::int32_t from, std::int32_t to, BlockMatches blockMatches,
@@ -383,13 +383,14 @@ inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32
     return count;
 }
 
-// The positions k below to where byte k is a space and byte k - 1 is 0x80
-// or above. The caller asks from 1 on.
 #if defined(PELLUX_SCAN_BLOCKS)
 struct SpaceAfterHighBlock {
     Block operator()(const std::uint8_t* at) const { return And(Equal(Load(at), 0x20), High(Load(at - 1))); }
 };
 #endif
+
+// The positions k below to where byte k is a space and byte k - 1 is 0x80
+// or above. The caller asks from 1 on.
 inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
 #if defined(PELLUX_SCAN_BLOCKS)
     const SpaceAfterHighBlock blockAt;
