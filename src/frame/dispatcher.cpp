@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frame/dispatch_tables.h"
+#include "recognisers/foreign_signatures.h"
 
 namespace plx {
 namespace {
@@ -40,6 +41,13 @@ std::int32_t RunProbeOrder(std::index_sequence<Row...>) {
 
 std::int32_t RunRecognisers(std::int32_t hint) {
     ResetHeaderSummary();  // a new header, or the old buffer with new bytes
+    // A modern format that no recogniser knows: its bytes would only satisfy
+    // the statistical tests by chance, so no recogniser, hinted or not, sees
+    // it. The caller goes on as for any unrecognised input.
+    if (MatchForeignSignature(Header()) != nullptr) {
+        recognitionContext.version = 0;
+        return 0;
+    }
     std::int32_t result = 0;
     if (hint != 0) result = RunHinted(hint);
     if (result != 0) return result;
