@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -1084,6 +1085,53 @@ TEST(Progress, ShownOnAterminalOnlyAndNeverInTheResults) {
     const RunResult piped = SlowScan(quiet, {});
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
+}
+
+// ---- Modern files the machine has --------------------------------------------
+
+// A file on this machine whose first bytes are those given, or "" when there
+// is none: the first regular file under dir, in directory order, within a
+// few hundred entries.
+std::string FirstFileStartingWith(const std::string& dir, const std::string& start) {
+    std::error_code error;
+    int looked = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             dir, std::filesystem::directory_options::skip_permission_denied, error);
+         !error && it != std::filesystem::recursive_directory_iterator() && looked < 500; it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        ++looked;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string head(start.size(), '\0');
+        if (in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == start) return it->path().string();
+    }
+    return "";
+}
+
+void ExpectNotRecognised(const std::string& path) {
+    const RunResult run = RunTool({path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, path + ": not recognised (code 0)\n");
+}
+
+TEST(ForeignFiles, AnElfBinaryIsNotRecognised) {
+    ExpectNotRecognised(PELLUX_TOOL);
+    std::error_code error;
+    const std::filesystem::path shell = std::filesystem::canonical("/bin/sh", error);
+    if (error) GTEST_SKIP() << "no /bin/sh";
+    if (ReadFile(shell.string()).rfind("\x7F" "ELF", 0) != 0) GTEST_SKIP() << shell << " is not an ELF binary";
+    ExpectNotRecognised(shell.string());
+}
+
+TEST(ForeignFiles, AGzipFileIsNotRecognised) {
+    const std::string gzip = FirstFileStartingWith("/usr/share/doc", "\x1F\x8B\x08");
+    if (gzip.empty()) GTEST_SKIP() << "no gzip file under /usr/share/doc";
+    ExpectNotRecognised(gzip);
+}
+
+TEST(ForeignFiles, ATimezoneFileIsNotRecognised) {
+    const std::string zone = FirstFileStartingWith("/usr/share/zoneinfo", "TZif");
+    if (zone.empty()) GTEST_SKIP() << "no timezone file under /usr/share/zoneinfo";
+    ExpectNotRecognised(zone);
 }
 
 }  // namespace

@@ -261,6 +261,24 @@ TEST_F(Sibling, IsLoadedOnlyForUnrecognisedInputs) {
     EXPECT_TRUE(Log().empty());
 }
 
+// An input with a foreign signature (an ELF header here) is kept from the
+// recognisers, not from the sibling: it is asked, and its answer stands.
+TEST_F(Sibling, IsAskedForAnInputWithAForeignSignature) {
+    const Bytes elf = Bytes("\x7F" "ELF\x02\x01\x01").append("text for the plain-text classifier\r\n");
+    EXPECT_EQ(Identify(elf), (Result{0, 0}));
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1], "called 13 0 0");
+
+    setenv("PELLUX_TEST_SIBLING_COMMAND", "SIB answer:1000", 1);
+    EXPECT_EQ(Identify(elf), (Result{5, 1}));
+    EXPECT_EQ(Identify(elf, 1), (Result{5, 1}));
+    MemoryFile file(elf);
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile("elf", 0, &version, file.procs()), 5);
+    EXPECT_EQ(version, 1u);
+}
+
 TEST_F(Sibling, IsLoadedFromTheLibraryDirectoryAndTheCurrentDirectoryComesBack) {
     const fs::path before = fs::current_path();
     EXPECT_EQ(Identify(Command("SIB answer:1000")), (Result{5, 1}));
