@@ -50,7 +50,15 @@ extern "C" {
 #endif
 
 /* Results of PelluxFile, pellux and PelluxBlock. A positive value is the
- * format code recognised. */
+ * format code recognised.
+ *
+ * An input that begins with the signature of a modern format the library
+ * does not identify (ELF, PE or Mach-O executables, gzip, bzip2, xz and
+ * other compressed streams and archives, SQLite databases, timezone data,
+ * fonts, Ogg, FLAC, MP4, RIFF audio and video, ...; the README lists them)
+ * is PELLUX_NOT_RECOGNISED before any recogniser runs, whatever the hint:
+ * their bytes would otherwise satisfy statistical tests for text or plotter
+ * files by chance. The sibling library is still asked about it. */
 enum {
     PELLUX_NOT_RECOGNISED = 0,
     PELLUX_ERR_OPEN = -1,     /* the input cannot be opened (also: path too long) */
