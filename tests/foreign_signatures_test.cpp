@@ -141,6 +141,7 @@ TEST(ForeignSignatures, NearMissesDoNotMatch) {
         {"gzip without its flag byte", Bytes({0x1F, 0x8B, 0x08})},
         {"bzip2 with block size 0", Bytes("BZh0").at(4, bzip2Magic)},
         {"bzip2 with a letter for the block size", Bytes("BZhA").at(4, bzip2Magic)},
+        {"bzip2 with the byte after 9 for the block size", Bytes("BZh:").at(4, bzip2Magic)},
         {"bzip2 without the block magic", Bytes("BZh9").padded(10)},
         {"MZ without a PE header", Bytes("MZ").le32(60, 64).padded(200)},
         {"MZ whose PE header ends past the header", Bytes("MZ").le32(60, 64).at(64, "PE\0")},
@@ -158,7 +159,7 @@ TEST(ForeignSignatures, NearMissesDoNotMatch) {
     for (const auto& c : cases) EXPECT_EQ(FormatOf(Match(c.bytes)), "(none)") << c.why;
 }
 
-TEST(ForeignSignatures, NoRecogniserRunsAndTheVersionSlotIsCleared) {
+TEST(ForeignSignatures, GivesZeroAndClearsTheVersionSlot) {
     for (const SignatureCase& c : Signatures()) {
         const Bytes bytes = WithText(c.bytes);
         const std::size_t n = bytes.size();
@@ -191,6 +192,8 @@ TEST(ForeignSignatures, NotRecognisedThroughEveryEntryPointWithOrWithoutAHint) {
         // them, hinted or not, and they run with hint 1.
         const bool unclaimed = c.format == std::string("7-Zip") || c.format == std::string("GNU message catalogue");
         std::int32_t claiming = ClaimingHint(bytes);
+        // Guards the test's strength: a row that some hint claims must be
+        // tried with that hint, so the table is seen to overrule it.
         EXPECT_EQ(claiming == 0, unclaimed) << c.format << ": hint " << claiming << " claims it";
         if (claiming == 0) claiming = 1;
         for (const std::int32_t hint : {0, claiming}) {

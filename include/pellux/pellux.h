@@ -56,9 +56,9 @@ extern "C" {
  * does not identify (ELF, PE or Mach-O executables, gzip, bzip2, xz and
  * other compressed streams and archives, SQLite databases, timezone data,
  * fonts, Ogg, FLAC, MP4, RIFF audio and video, ...; the README lists them)
- * is PELLUX_NOT_RECOGNISED before any recogniser runs, whatever the hint:
- * their bytes would otherwise satisfy statistical tests for text or plotter
- * files by chance. The sibling library is still asked about it. */
+ * gets no answer from the recognisers, whatever the hint: their bytes would
+ * otherwise satisfy statistical tests for text or plotter files by chance.
+ * The result is the sibling library's answer, or PELLUX_NOT_RECOGNISED. */
 enum {
     PELLUX_NOT_RECOGNISED = 0,
     PELLUX_ERR_OPEN = -1,     /* the input cannot be opened (also: path too long) */

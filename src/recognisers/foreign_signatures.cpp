@@ -31,7 +31,7 @@ bool RiffMediaForm(const HeaderView& h) { return h.equals(8, "WAVE") || h.equals
 
 // One row per format. Rows are tried in this order and the first match
 // names the format; every match answers the same ("not recognised").
-constexpr ForeignSignature kForeignSignatures[] = {
+constexpr ForeignSignature ForeignSignatureTable[] = {
     // format, offset, fixed bytes (any of), further condition
     {"ELF object, executable or library", 0, {"\x7F" "ELF"sv}, nullptr},
     {"gzip", 0, {"\x1F\x8B\x08"sv}, GzipFlagsValid},
@@ -74,14 +74,14 @@ bool FixedBytesMatch(const ForeignSignature& row, const HeaderView& header) {
 }  // namespace
 
 const ForeignSignature* MatchForeignSignature(const HeaderView& header) {
-    for (const ForeignSignature& row : kForeignSignatures) {
+    for (const ForeignSignature& row : ForeignSignatureTable) {
         if (FixedBytesMatch(row, header) && (row.alsoNeeds == nullptr || row.alsoNeeds(header))) return &row;
     }
     return nullptr;
 }
 
 ForeignSignatureRows AllForeignSignatures() {
-    return {kForeignSignatures, static_cast<std::int32_t>(std::size(kForeignSignatures))};
+    return {ForeignSignatureTable, static_cast<std::int32_t>(std::size(ForeignSignatureTable))};
 }
 
 }  // namespace plx

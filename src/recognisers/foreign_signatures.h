@@ -27,7 +27,7 @@ namespace plx {
 using SignatureCondition = bool (*)(const HeaderView&);
 
 struct ForeignSignature {
-    const char* format;  // the format's name, as an answer's basis gives it
+    const char* format;  // the format's name, naming the row in an answer
     std::int32_t offset;
     // The row's fixed bytes at offset: any one of these (empty slots unused).
     std::string_view anyOf[4];
