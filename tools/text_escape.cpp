@@ -54,6 +54,9 @@ namespace {
 // the rest is up to the form.
 struct EscapeForm {
     bool quote;                             // '"' becomes \"
+    // U+0080..U+009F as their two bytes' escapes: a UTF-8 terminal takes
+    // them for C1 controls (U+009B starts an escape sequence, as ESC [ does).
+    bool c1;
     std::string (*invalid)(unsigned char);  // a byte that starts no sequence
     std::string (*control)(unsigned char);  // other controls and DEL
 };
@@ -70,7 +73,10 @@ std::string Escape(const std::string& bytes, const EscapeForm& form) {
             i += 1;
             continue;
         }
-        if (length > 1) {
+        if (length == 2 && form.c1 && c == 0xC2 && p[i + 1] < 0xA0) {
+            out += form.control(c);
+            out += form.control(p[i + 1]);
+        } else if (length > 1) {
             out.append(bytes, i, length);
         } else if (c == '"' && form.quote) {
             out += "\\\"";
@@ -104,13 +110,13 @@ std::string HexEscape(unsigned char c) { return Hex2("\\x", c); }
 
 std::string JsonString(const std::string& bytes) {
     std::string out = "\"";
-    out += Escape(bytes, {true, SurrogateEscape, JsonControl});
+    out += Escape(bytes, {true, false, SurrogateEscape, JsonControl});
     out += '"';
     return out;
 }
 
 std::string CsvEscapedPath(const std::string& bytes) {
-    return Escape(bytes, {false, HexEscape, HexEscape});
+    return Escape(bytes, {false, false, HexEscape, HexEscape});
 }
 
 std::string CsvField(const std::string& text) {
@@ -125,20 +131,7 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string DisplayPath(const std::string& bytes) {
-    std::string out;
-    for (char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += Hex2("\\x", c);
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return Escape(bytes, {false, true, HexEscape, HexEscape});
 }
 
 }  // namespace plx::cli

@@ -28,8 +28,10 @@ std::string CsvEscapedPath(const std::string& bytes);
 std::string CsvField(const std::string& text);
 
 // A path for a line meant for people (the default output, messages on
-// standard error): control bytes as \n, \t, \xHH so that one file stays
-// one line; everything else as it stands.
+// standard error): the escapes of the CSV path column, and the C1 controls
+// U+0080..U+009F as \xC2\xHH too, so that one file stays one line, no
+// name can send the terminal a control sequence, and two names never read
+// alike.
 std::string DisplayPath(const std::string& bytes);
 
 }  // namespace plx::cli
