@@ -1,48 +1,69 @@
 #include "identify.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "pellux/pellux.h"
-#include "system.h"
+#include "standard_input.h"
 
 namespace plx::cli {
 namespace {
 
 // The input of the PelluxFile call in progress; the library serves one
 // call at a time, and so does the tool.
-struct OpenedInput {
-    const std::string* path = nullptr;
+struct CurrentInput {
+    const std::string* path = nullptr;  // a file by path,
+    HeldInput* held = nullptr;          // or standard input held whole
+    Reading reading = Reading::AtOnce;
     int openError = 0;
     int readError = 0;  // the first failed read's errno
 };
-OpenedInput currentInput;
+CurrentInput currentInput;
 
 // The library copies the path it is given (at most PELLUX_MAX_PATH bytes
 // with the terminator) and hands the copy to the open procedure. The
 // procedure opens the tool's own copy instead, so a longer path is given
 // to the library as this stand-in.
 constexpr const char* kLongPathStandIn = "(long path)";
+// The handle of held standard input: it is never closed.
+constexpr std::int32_t kHeldHandle = 0;
+
+// A read of an input that has been opened: a read that would wait delivers
+// nothing unless the input is read on purpose, so a file that turned into
+// a pipe between its status and its open cannot hang the tool.
+std::int32_t ReadOpened(std::int32_t handle, void* buffer, std::int32_t count, Reading reading) {
+    for (;;) {
+        if (reading == Reading::Waiting && !WaitForInput(handle)) return -1;
+        const std::int32_t got = ReadInput(handle, buffer, count);
+        if (got >= 0 || errno != EAGAIN) return got;
+        if (reading == Reading::AtOnce) return 0;
+    }
+}
 
 std::int32_t PELLUX_CALL OpenCurrent(char* /*libraryCopy*/, std::int32_t, std::int32_t) {
+    if (currentInput.held != nullptr) {
+        currentInput.held->Rewind();
+        return kHeldHandle;
+    }
     const std::int32_t handle = OpenInput(*currentInput.path);
     if (handle < 0) currentInput.openError = errno;
     return handle;
 }
 
 std::int32_t PELLUX_CALL ReadCurrent(std::int32_t handle, void* buffer, std::int32_t count) {
-    const std::int32_t got = ReadInput(handle, buffer, count);
-    if (got < 0 && currentInput.readError == 0) currentInput.readError = errno;
+    const std::int32_t got = currentInput.held != nullptr ? currentInput.held->Read(buffer, count)
+                                                          : ReadOpened(handle, buffer, count, currentInput.reading);
+    if (got < 0 && currentInput.readError == 0) currentInput.readError = errno != 0 ? errno : EIO;
     return got;
 }
 
 std::int32_t PELLUX_CALL CloseCurrent(std::int32_t handle) {
-    CloseInput(handle);
+    if (currentInput.held == nullptr) CloseInput(handle);
     return 0;
 }
 
 std::int32_t PELLUX_CALL SeekCurrent(std::int32_t handle, std::int32_t offset, std::int32_t origin) {
+    if (currentInput.held != nullptr) return currentInput.held->Seek(offset, origin);
     return SeekInput(handle, offset, origin);
 }
 
@@ -63,11 +84,52 @@ Identification FromResult(std::int32_t code, std::uint32_t version) {
     return result;
 }
 
+Identification ReadFailureOf(int error) {
+    Identification result = FailureOf(error);
+    result.code = PELLUX_ERR_READ;
+    result.interrupted = error == EINTR && StopSignal() != 0;
+    return result;
+}
+
 Identification IdentifyBytes(const std::vector<unsigned char>& bytes, std::int32_t hint) {
     std::uint32_t version = 0;
     const std::int32_t code =
         PelluxBlock(bytes.data(), static_cast<std::int32_t>(bytes.size()), hint, &version);
     return FromResult(code, version);
+}
+
+// PelluxFile over the current input, with the failures told apart.
+Identification IdentifyCurrent(const char* given, std::int32_t hint) {
+    std::uint32_t version = 0;
+    const std::int32_t code = PelluxFile(given, hint, &version, &kInputProcs);
+    const CurrentInput input = currentInput;
+    currentInput = CurrentInput{};
+
+    if (code == PELLUX_ERR_OPEN) return FailureOf(input.openError != 0 ? input.openError : EIO);
+    if (code == PELLUX_ERR_READ) {
+        if (input.readError != 0) return ReadFailureOf(input.readError);
+        // The first read delivered no byte and no error: an empty file.
+        Identification result;
+        result.status = Status::Empty;
+        result.code = PELLUX_ERR_READ;
+        return result;
+    }
+    return FromResult(code, version);
+}
+
+// Up to PELLUX_MAX_BLOCK bytes from handle, or a read failure.
+Identification IdentifyFirstBytes(std::int32_t handle, std::int32_t hint, Reading reading) {
+    std::vector<unsigned char> bytes(PELLUX_MAX_BLOCK);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto wanted = static_cast<std::int32_t>(bytes.size() - filled);
+        const std::int32_t got = ReadOpened(handle, bytes.data() + filled, wanted, reading);
+        if (got < 0) return ReadFailureOf(errno);
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return IdentifyBytes(bytes, hint);
 }
 
 }  // namespace
@@ -80,64 +142,47 @@ Identification FailureOf(int error) {
     return result;
 }
 
-Identification IdentifyFile(const std::string& path, std::int32_t hint) {
-    currentInput = OpenedInput{&path, 0, 0};
-    const char* given = path.size() < PELLUX_MAX_PATH ? path.c_str() : kLongPathStandIn;
-    std::uint32_t version = 0;
-    const std::int32_t code = PelluxFile(given, hint, &version, &kInputProcs);
-    const OpenedInput input = currentInput;
-    currentInput = OpenedInput{};
-
-    if (code == PELLUX_ERR_OPEN) return FailureOf(input.openError != 0 ? input.openError : EIO);
-    if (code == PELLUX_ERR_READ) {
-        if (input.readError != 0) {
-            Identification result = FailureOf(input.readError);
-            result.code = PELLUX_ERR_READ;
-            return result;
-        }
-        // The first read delivered no byte and no error: an empty file.
-        Identification result;
-        result.status = Status::Empty;
-        result.code = PELLUX_ERR_READ;
-        return result;
+Identification SpecialFile(EntryKind kind) {
+    Identification result;
+    result.status = Status::Special;
+    result.code = PELLUX_ERR_OPEN;
+    switch (kind) {
+        case EntryKind::Fifo: result.error = "fifo (named pipe)"; break;
+        case EntryKind::CharacterDevice: result.error = "character special"; break;
+        case EntryKind::BlockDevice: result.error = "block special"; break;
+        case EntryKind::Socket: result.error = "socket"; break;
+        default: result.error = "special file"; break;
     }
-    return FromResult(code, version);
+    return result;
 }
 
-Identification IdentifyFileAsBlock(const std::string& path, std::int32_t hint) {
+Identification IdentifyFile(const std::string& path, std::int32_t hint, Reading reading) {
+    currentInput = CurrentInput{};
+    currentInput.path = &path;
+    currentInput.reading = reading;
+    return IdentifyCurrent(path.size() < PELLUX_MAX_PATH ? path.c_str() : kLongPathStandIn, hint);
+}
+
+Identification IdentifyFileAsBlock(const std::string& path, std::int32_t hint, Reading reading) {
     const std::int32_t handle = OpenInput(path);
     if (handle < 0) return FailureOf(errno);
-    std::vector<unsigned char> bytes(PELLUX_MAX_BLOCK);
-    std::size_t filled = 0;
-    int readError = 0;
-    while (filled < bytes.size()) {
-        const auto wanted = static_cast<std::int32_t>(bytes.size() - filled);
-        const std::int32_t got = ReadInput(handle, bytes.data() + filled, wanted);
-        if (got < 0) readError = errno;
-        if (got <= 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
+    Identification result = IdentifyFirstBytes(handle, hint, reading);
     CloseInput(handle);
-    if (readError != 0) {
-        Identification result = FailureOf(readError);
-        result.code = PELLUX_ERR_READ;
-        return result;
-    }
-    bytes.resize(filled);
-    return IdentifyBytes(bytes, hint);
+    return result;
 }
 
 Identification IdentifyStandardInput(std::int32_t hint) {
+    HeldInput held;
+    int error = 0;
+    if (!held.ReadAll(&error)) return ReadFailureOf(error);
+    currentInput = CurrentInput{};
+    currentInput.held = &held;
+    return IdentifyCurrent("-", hint);
+}
+
+Identification IdentifyStandardInputAsBlock(std::int32_t hint) {
     UseBinaryStandardInput();
-    std::vector<unsigned char> bytes(PELLUX_MAX_BLOCK);
-    const std::size_t filled = std::fread(bytes.data(), 1, bytes.size(), stdin);
-    if (std::ferror(stdin)) {
-        Identification result = FailureOf(errno != 0 ? errno : EIO);
-        result.code = PELLUX_ERR_READ;
-        return result;
-    }
-    bytes.resize(filled);
-    return IdentifyBytes(bytes, hint);
+    return IdentifyFirstBytes(StandardInputHandle(), hint, Reading::Waiting);
 }
 
 }  // namespace plx::cli

@@ -26,6 +26,10 @@ constexpr const char* kHelp =
     "  (default)             path: display name (code C, version V)\n"
     "  -b, --brief           the same without the path\n"
     "                          pellux -b LETTER.DOC\n"
+    "  -r, --raw             write paths as they are; by default a control\n"
+    "                        character, a byte that is not UTF-8 and a backslash\n"
+    "                        are escaped (\\n, \\x9B, \\\\)\n"
+    "                          pellux -r old-disk/ | less -R\n"
     "      --puid            add the PRONOM identifiers (PUIDs) to each line\n"
     "                          pellux --puid REPORT.WP5\n"
     "      --json            JSON Lines: path, code, version, name, family, puid,\n"
@@ -41,13 +45,18 @@ constexpr const char* kHelp =
     "  -L, --dereference     follow symbolic links met while walking directories\n"
     "                        (paths named on the command line are always followed)\n"
     "                          pellux -L archive/\n"
-    "      --files-from FILE read the paths to identify from FILE, one per line;\n"
-    "                        - reads the list from standard input\n"
+    "  -s, --special-files   read the devices and named pipes given by name or in\n"
+    "                        the list (by default only their kind is reported;\n"
+    "                        in a directory they are passed over)\n"
+    "                          pellux -s /dev/sdb1\n"
+    "      --files-from FILE read the paths to identify from FILE, one per line\n"
+    "                        (LF or CR LF); - reads the list from standard input\n"
     "                          find /mnt/disk -name '*.DOC' | pellux --files-from -\n"
     "  -0, --null            the --files-from list is separated by NUL bytes\n"
     "                          find /mnt/disk -type f -print0 | pellux -0 --files-from -\n"
-    "      --block           identify the first 65535 bytes of each file as a block\n"
-    "                        in memory (no walk of compound documents)\n"
+    "      --block           identify the first 65535 bytes of each file (and of\n"
+    "                        standard input) as a block in memory (no walk of\n"
+    "                        compound documents)\n"
     "                          pellux --block BUDGET.XLS\n"
     "      --hint N          the format code you expect; its recogniser runs first\n"
     "                          pellux --hint 7 DRAFT.DOC\n"
@@ -61,8 +70,10 @@ constexpr const char* kHelp =
     "                          pellux --version\n"
     "\n"
     "A file that cannot be opened or read gets a line on standard error and the\n"
-    "scan goes on. Exit status: 0 when every path was read, 1 when some could\n"
-    "not be, 2 for a usage error.\n";
+    "scan goes on. Interrupted (SIGINT, SIGTERM), the scan ends after the file in\n"
+    "progress; every record written so far is kept. Exit status: 0 when every\n"
+    "path was read, 1 when some could not be, 2 for a usage error, 130 and 143\n"
+    "when interrupted.\n";
 
 bool ParseHint(const char* text, std::int32_t* hint) {
     char* end = nullptr;
@@ -118,6 +129,8 @@ Command ParseOptions(int argc, char** argv, Options* options, std::string* error
             for (const char* flag = arg + 1; *flag != '\0'; ++flag) {
                 switch (*flag) {
                     case 'b': options->bare = true; break;
+                    case 'r': options->raw = true; break;
+                    case 's': options->readSpecial = true; break;
                     case 'L': options->followLinks = true; break;
                     case '0': options->nulSeparated = true; break;
                     case 'h': wantHelp = true; break;
@@ -132,6 +145,10 @@ Command ParseOptions(int argc, char** argv, Options* options, std::string* error
         const char* value = nullptr;
         if (std::strcmp(arg, "--brief") == 0) {
             options->bare = true;
+        } else if (std::strcmp(arg, "--raw") == 0) {
+            options->raw = true;
+        } else if (std::strcmp(arg, "--special-files") == 0) {
+            options->readSpecial = true;
         } else if (std::strcmp(arg, "--dereference") == 0) {
             options->followLinks = true;
         } else if (std::strcmp(arg, "--null") == 0) {
@@ -186,6 +203,10 @@ Command ParseOptions(int argc, char** argv, Options* options, std::string* error
     }
     if (options->bare && options->format != OutputFormat::Human) {
         *error = "-b applies to the default output, not to --json or --csv";
+        return Command::UsageError;
+    }
+    if (options->raw && options->format != OutputFormat::Human) {
+        *error = "-r applies to the default output, not to --json or --csv";
         return Command::UsageError;
     }
     if (options->nulSeparated && !options->filesFrom) {

@@ -17,7 +17,9 @@ struct Options {
     bool nulSeparated = false;               // -0: the list is NUL-separated
     bool followLinks = false;                // -L
     bool asBlock = false;                    // --block
+    bool readSpecial = false;                // -s: read devices and named pipes
     bool bare = false;                       // -b: no path on human lines
+    bool raw = false;                        // -r: paths on human lines unescaped
     bool showPuid = false;                   // --puid on human lines
     bool summary = false;                    // --summary
     bool catalogue = false;                  // --catalogue

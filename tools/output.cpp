@@ -14,6 +14,7 @@ const char* StatusName(Status status) {
         case Status::Identified: return "identified";
         case Status::Unrecognised: return "unrecognised";
         case Status::Empty: return "empty";
+        case Status::Special: return "special";
         case Status::Error: return "error";
     }
     return "error";
@@ -45,13 +46,17 @@ std::string JsonPuidArray(const std::vector<std::string>& puids) {
 class HumanWriter : public ResultWriter {
 public:
     HumanWriter(const Options& options, const Catalogue& catalogue, std::FILE* out)
-        : catalogue_(catalogue), out_(out), bare_(options.bare), showPuid_(options.showPuid) {}
+        : catalogue_(catalogue),
+          out_(out),
+          bare_(options.bare),
+          raw_(options.raw),
+          showPuid_(options.showPuid) {}
 
     bool Writes(const Identification& result) const override { return result.status != Status::Error; }
 
     void Write(const std::string& path, const Identification& result) override {
         if (!Writes(result)) return;
-        std::string line = bare_ ? std::string() : DisplayPath(path) + ": ";
+        std::string line = bare_ ? std::string() : (raw_ ? path : DisplayPath(path)) + ": ";
         line += DescribeResult(result, catalogue_);
         if (showPuid_ && result.status == Status::Identified) {
             const std::vector<std::string> puids = PuidsOfResult(result);
@@ -65,6 +70,7 @@ private:
     const Catalogue& catalogue_;
     std::FILE* out_;
     bool bare_;
+    bool raw_;
     bool showPuid_;
 };
 
@@ -77,7 +83,9 @@ public:
     void Write(const std::string& path, const Identification& result) override {
         const bool identified = result.status == Status::Identified;
         std::string line = "{\"path\":" + JsonString(path);
-        line += ",\"code\":" + std::to_string(result.code);
+        // A special file that was not read has no result of the library.
+        line += ",\"code\":";
+        line += result.status == Status::Special ? "null" : std::to_string(result.code);
         line += ",\"version\":";
         line += result.code >= 0 && result.status != Status::Error ? std::to_string(result.version) : "null";
         line += ",\"name\":";
@@ -88,7 +96,9 @@ public:
         line += family ? JsonString(*family) : "null";
         line += ",\"puid\":" + JsonPuidArray(PuidsOfResult(result));
         line += ",\"status\":" + JsonString(StatusName(result.status));
-        if (result.status == Status::Error) line += ",\"error\":" + JsonString(result.error);
+        if (result.status == Status::Error || result.status == Status::Special) {
+            line += ",\"error\":" + JsonString(result.error);
+        }
         line += "}\n";
         std::fputs(line.c_str(), out_);
     }
@@ -111,7 +121,8 @@ public:
         const std::optional<std::string> family =
             identified ? catalogue_.Family(result.code, result.version) : std::nullopt;
         std::string line = CsvField(CsvEscapedPath(path));
-        line += "," + std::to_string(result.code);
+        line += ",";
+        if (result.status != Status::Special) line += std::to_string(result.code);
         line += ",";
         if (result.code >= 0 && result.status != Status::Error) line += std::to_string(result.version);
         line += ",";
@@ -163,6 +174,7 @@ std::string DescribeResult(const Identification& result, const Catalogue& catalo
                    ", version " + std::to_string(result.version) + ")";
         case Status::Unrecognised: return "not recognised (code 0)";
         case Status::Empty: return "empty file (code -2)";
+        case Status::Special: return result.error.empty() ? "special file" : result.error;
         case Status::Error: return "could not be read";
     }
     return "could not be read";

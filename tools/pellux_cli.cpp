@@ -2,9 +2,12 @@
 // input with the library, for people and for programs.
 //
 //   pellux [OPTIONS] PATH...       (pellux --help for the options)
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalogue_names.h"
 #include "identify.h"
@@ -22,6 +25,16 @@ namespace {
 constexpr int kExitAllRead = 0;
 constexpr int kExitSomeUnread = 1;
 constexpr int kExitUsage = 2;
+// A run ended by a signal exits with 128 + its number, as shells report it.
+constexpr int kExitSignalBase = 128;
+
+// Records reach the output at least this often, whether or not it is a
+// terminal; before the tool waits for input, at once.
+constexpr std::chrono::milliseconds kFlushInterval{100};
+
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
 
 class Scan : public WalkVisitor {
 public:
@@ -32,12 +45,29 @@ public:
         writer_->Begin();
     }
 
-    void File(const std::string& path) override {
-        Report(path, options_.asBlock ? IdentifyFileAsBlock(path, options_.hint)
-                                      : IdentifyFile(path, options_.hint));
+    void File(const std::string& path) override { Read(path, Reading::AtOnce); }
+
+    void Special(const std::string& path, EntryKind kind) override {
+        // A socket cannot be opened; a pipe or device is read only on
+        // request, since its reader may wait for ever.
+        if (options_.readSpecial && kind != EntryKind::Socket) {
+            Read(path, Reading::Waiting);
+        } else {
+            Report(path, SpecialFile(kind));
+        }
     }
 
-    void StandardInput() override { Report("-", IdentifyStandardInput(options_.hint)); }
+    void StandardInput() override {
+        Report("-", options_.asBlock ? IdentifyStandardInputAsBlock(options_.hint)
+                                     : IdentifyStandardInput(options_.hint));
+    }
+
+    void WalkedBefore(const std::string& path) override {
+        progress_.BeforeMessage();
+        std::fflush(stdout);
+        std::fprintf(stderr, "pellux: %s: directory already searched, not searched again\n",
+                     DisplayPath(path).c_str());
+    }
 
     void Failure(const std::string& path, int error) override { Report(path, FailureOf(error)); }
 
@@ -47,7 +77,14 @@ public:
     bool someUnread() const { return someUnread_; }
 
 private:
+    void Read(const std::string& path, Reading reading) {
+        Report(path, options_.asBlock ? IdentifyFileAsBlock(path, options_.hint, reading)
+                                      : IdentifyFile(path, options_.hint, reading));
+    }
+
     void Report(const std::string& path, const Identification& result) {
+        // The wait for this input was cut short: it has no result.
+        if (result.interrupted) return;
         if (result.status == Status::Error) {
             someUnread_ = true;
             progress_.BeforeMessage();
@@ -61,6 +98,11 @@ private:
         }
         summary_.Add(result);
         progress_.FileDone(path);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastFlush_ >= kFlushInterval) {
+            std::fflush(stdout);
+            lastFlush_ = now;
+        }
     }
 
     const Options& options_;
@@ -68,12 +110,18 @@ private:
     Progress progress_;
     Summary summary_;
     bool someUnread_ = false;
+    std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
 };
 
 int Run(int argc, char** argv) {
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+
     Options options;
     std::string error;
-    switch (ParseOptions(argc, argv, &options, &error)) {
+    switch (ParseOptions(static_cast<int>(arguments.size()), argumentPointers.data(), &options, &error)) {
         case Command::Help:
             PrintHelp(stdout);
             return kExitAllRead;
@@ -94,9 +142,17 @@ int Run(int argc, char** argv) {
         return kExitAllRead;
     }
 
+    CatchStopSignals();
     Scan scan(options, catalogue);
     WalkPaths(options, &scan);
     scan.Finish();
+    if (const int signal = StopSignal(); signal != 0) {
+        const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+        std::fprintf(stderr, "pellux: stopped by %s after %llu files; %s\n", SignalName(signal),
+                     static_cast<unsigned long long>(scan.summary().files()),
+                     written ? "every result so far is written" : "standard output: write failed");
+        return kExitSignalBase + signal;
+    }
     if (options.summary) {
         // Machine-readable output stays parseable: the chart goes beside it.
         std::fflush(stdout);

@@ -37,6 +37,7 @@ void Summary::Print(std::FILE* out, const Catalogue& catalogue) const {
         std::string label = DescribeResult(result, catalogue);
         if (result.status == Status::Unrecognised) label = "not recognised";
         if (result.status == Status::Empty) label = "empty files";
+        if (result.status == Status::Special) label = "special files, not read";
         labelWidth = std::max(labelWidth, label.size());
         largest = std::max(largest, count);
         rows.push_back({count, key, std::move(label)});

@@ -15,6 +15,7 @@ class Summary {
 public:
     void Add(const Identification& result);
     void Print(std::FILE* out, const Catalogue& catalogue) const;
+    std::uint64_t files() const { return total_; }
 
 private:
     // (status, code, version): one row of the chart each.

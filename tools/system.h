@@ -1,6 +1,8 @@
 // The operating-system services the tool needs beyond the C++ library:
-// terminals, directory listings, file identity, raw file input and the
-// catalogue's string loader. system_posix.cpp and system_windows.cpp are
+// the command line, terminals, signals, directory listings, file identity,
+// raw file input, temporary files and the catalogue's string loader. Paths
+// are UTF-8 on Windows (converted at the system's wide-character API) and
+// the system's bytes elsewhere. system_posix.cpp and system_windows.cpp are
 // the two implementations; nothing else in tools/ is platform-specific.
 #pragma once
 
@@ -11,13 +13,24 @@
 
 namespace plx::cli {
 
+// The arguments of main as the tool's path text (on Windows read again
+// from the wide-character command line).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
 bool IsTerminal(std::FILE* stream);
 // Columns of the terminal behind stream, or 80 when it cannot be told.
 int TerminalColumns(std::FILE* stream);
 // Standard input delivers bytes unchanged (no text-mode translation).
 void UseBinaryStandardInput();
 
-enum class EntryKind { File, Directory, SymbolicLink, Other };
+// From here on SIGINT and SIGTERM (Ctrl-C and its kin on Windows) only
+// set a flag that StopSignal reports: the scan ends after the file in
+// progress, and a wait for input (WaitForInput) ends at once.
+void CatchStopSignals();
+// The signal that asked the scan to stop, or 0.
+int StopSignal();
+
+enum class EntryKind { File, Directory, SymbolicLink, Fifo, CharacterDevice, BlockDevice, Socket, Other };
 
 struct EntryStatus {
     EntryKind kind = EntryKind::Other;
@@ -35,14 +48,32 @@ bool ListDirectory(const std::string& directory, std::vector<std::string>* names
 
 std::string JoinPath(const std::string& directory, const std::string& name);
 
+// An entry of a --files-from list as path text (on Windows, a line that is not
+// UTF-8 is taken to be in the ANSI code page).
+std::string PathFromList(const std::string& entry);
+
 // Raw read-only input behind the library's FileIoProcs. Handles are small
-// non-negative numbers; -1 means failure with errno set.
+// non-negative numbers; -1 means failure with errno set. The open never
+// waits (a named pipe without a writer, a device that waits for a line)
+// and never makes a terminal the tool's controlling one; a read that would
+// wait fails with errno EAGAIN.
 std::int32_t OpenInput(const std::string& path);
 std::int32_t ReadInput(std::int32_t handle, void* buffer, std::int32_t count);
+// Standard input as such a handle (not to be closed).
+std::int32_t StandardInputHandle();
+// Waits until a read of handle can deliver bytes or tell the end (for a
+// pipe or a device read on purpose). False with errno EINTR when a stop
+// signal came first. Standard output is flushed before any wait, so that no
+// record written waits with the input.
+bool WaitForInput(std::int32_t handle);
 // origin 0, 1, 2: from the start, the current position, the end. The new
 // position, or -1 (also when it does not fit 31 bits).
 std::int32_t SeekInput(std::int32_t handle, std::int32_t offset, std::int32_t origin);
 void CloseInput(std::int32_t handle);
+
+// A new temporary file, read-write, removed when closed; null with errno
+// set on failure.
+std::FILE* TemporaryFile();
 
 // The library's format catalogue string id, with the contract of the
 // Windows string loader: characters copied, 0 for an absent id.

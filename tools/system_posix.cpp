@@ -3,17 +3,24 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "pellux/pellux.h"
 
 namespace plx::cli {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
 
 bool IsTerminal(std::FILE* stream) {
     return isatty(fileno(stream)) == 1;
@@ -28,6 +35,34 @@ int TerminalColumns(std::FILE* stream) {
 
 void UseBinaryStandardInput() {}
 
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void NoteStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// How long one wait for input lasts before the stop flag is looked at
+// again: a signal that lands between the look and the wait is seen then.
+constexpr int kWaitSliceMilliseconds = 100;
+
+}  // namespace
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Reads and writes go on where they were; poll, the only wait the tool
+    // makes, ends with EINTR whatever the flags say.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
+int StopSignal() {
+    return stopSignal;
+}
+
 bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* error) {
     struct stat info {};
     const int result = follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
@@ -41,6 +76,14 @@ bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* er
         status->kind = EntryKind::Directory;
     } else if (S_ISLNK(info.st_mode)) {
         status->kind = EntryKind::SymbolicLink;
+    } else if (S_ISFIFO(info.st_mode)) {
+        status->kind = EntryKind::Fifo;
+    } else if (S_ISCHR(info.st_mode)) {
+        status->kind = EntryKind::CharacterDevice;
+    } else if (S_ISBLK(info.st_mode)) {
+        status->kind = EntryKind::BlockDevice;
+    } else if (S_ISSOCK(info.st_mode)) {
+        status->kind = EntryKind::Socket;
     } else {
         status->kind = EntryKind::Other;
     }
@@ -77,10 +120,14 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
+std::string PathFromList(const std::string& entry) {
+    return entry;
+}
+
 std::int32_t OpenInput(const std::string& path) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -91,7 +138,30 @@ std::int32_t ReadInput(std::int32_t handle, void* buffer, std::int32_t count) {
     do {
         got = ::read(handle, buffer, static_cast<std::size_t>(count));
     } while (got < 0 && errno == EINTR);
+    if (got < 0 && errno == EWOULDBLOCK) errno = EAGAIN;
     return got < 0 ? -1 : static_cast<std::int32_t>(got);
+}
+
+std::int32_t StandardInputHandle() {
+    return STDIN_FILENO;
+}
+
+bool WaitForInput(std::int32_t handle) {
+    pollfd wanted{handle, POLLIN, 0};
+    if (::poll(&wanted, 1, 0) > 0) return true;
+    std::fflush(stdout);
+    for (;;) {
+        if (stopSignal != 0) {
+            errno = EINTR;
+            return false;
+        }
+        wanted.revents = 0;
+        const int ready = ::poll(&wanted, 1, kWaitSliceMilliseconds);
+        // Readable, at its end (POLLHUP) or unusable (POLLERR, POLLNVAL):
+        // the read says which.
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;
+    }
 }
 
 std::int32_t SeekInput(std::int32_t handle, std::int32_t offset, std::int32_t origin) {
@@ -109,6 +179,25 @@ std::int32_t SeekInput(std::int32_t handle, std::int32_t offset, std::int32_t or
 
 void CloseInput(std::int32_t handle) {
     ::close(handle);
+}
+
+std::FILE* TemporaryFile() {
+    const char* base = std::getenv("TMPDIR");
+    const std::string directory = base != nullptr && *base != '\0' ? base : "/tmp";
+    int fd = -1;
+#ifdef O_TMPFILE
+    // A file that never has a name: nothing is left behind, whatever ends the run.
+    fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+#endif
+    if (fd < 0) {
+        std::string name = JoinPath(directory, "pellux-stdin-XXXXXX");
+        fd = ::mkstemp(name.data());
+        if (fd < 0) return nullptr;
+        ::unlink(name.c_str());
+    }
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (file == nullptr) ::close(fd);
+    return file;
 }
 
 std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t size) {
