@@ -7,7 +7,9 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +44,14 @@ struct RunOptions {
     int stderrTerminal = -1;       // a terminal for standard error (pty slave)
     std::string* terminalOutput = nullptr;  // what the terminal received
     int terminalMaster = -1;
+    bool holdInput = false;        // standard input stays open (a stalled writer) until the tool ends
+    int signal = 0;                // sent once standard output holds signalAfterLines lines
+    std::size_t signalAfterLines = 0;
 };
+
+// A tool that hangs is killed (SIGALRM) after this long and the test fails:
+// no test waits on it for ever.
+constexpr unsigned kWatchdogSeconds = 60;
 
 struct RunResult {
     int status = -1;  // exit status, or -1 when killed
@@ -76,8 +85,12 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
     for (std::string& s : argvStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // A tool that ends before it has read all of its input closes the pipe:
+    // the write fails (EPIPE) instead of ending the test.
+    signal(SIGPIPE, SIG_IGN);
     const pid_t child = fork();
     if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(options.stderrTerminal >= 0 ? options.stderrTerminal : err[1], 2);
@@ -87,6 +100,7 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
         if (options.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(126);
         }
+        alarm(kWatchdogSeconds);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -98,12 +112,25 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
     RunResult result;
     std::size_t written = 0;
     int inFd = in[1];
-    if (options.input.empty()) {
-        close(inFd);
+    int heldFd = -1;  // the write end kept open once the input is written
+    const auto inputDone = [&] {
+        if (options.holdInput) {
+            heldFd = inFd;
+        } else {
+            close(inFd);
+        }
         inFd = -1;
-    }
+    };
+    if (options.input.empty()) inputDone();
+    bool signalled = false;
     int outFd = out[0], errFd = err[0], termFd = options.terminalMaster;
     while (outFd >= 0 || errFd >= 0 || termFd >= 0 || inFd >= 0) {
+        if (options.signal != 0 && !signalled &&
+            static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n')) >=
+                options.signalAfterLines) {
+            kill(child, options.signal);
+            signalled = true;
+        }
         std::vector<pollfd> fds;
         if (inFd >= 0) fds.push_back({inFd, POLLOUT, 0});
         for (int fd : {outFd, errFd, termFd}) {
@@ -115,10 +142,7 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
             if (p.fd == inFd) {
                 const ssize_t n = write(inFd, options.input.data() + written, options.input.size() - written);
                 if (n > 0) written += static_cast<std::size_t>(n);
-                if (n < 0 || written == options.input.size()) {
-                    close(inFd);
-                    inFd = -1;
-                }
+                if (n < 0 || written == options.input.size()) inputDone();
                 continue;
             }
             char buffer[4096];
@@ -135,6 +159,7 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
             }
         }
     }
+    if (heldFd >= 0) close(heldFd);
     int status = 0;
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -553,6 +578,16 @@ TEST(Samples, EveryFileIsIdentifiedAsListed) {
     }
 }
 
+TEST(Samples, StandardInputAnswersAsThePathDoes) {
+    // Through a pipe the compound walk and the sibling see the same bytes
+    // as through the file.
+    for (const ExpectedSample& row : ReadSamplesList()) {
+        const RunResult run = RunTool({"-b", "-"}, SampleBytes(row.file));
+        EXPECT_EQ(run.status, 0) << row.file;
+        EXPECT_EQ(run.out, RunTool({"-b", kSamples + "/" + row.file}).out) << row.file;
+    }
+}
+
 TEST(Samples, TheScriptWritesThemAgainByteForByte) {
     if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
     TempTree tree;
@@ -803,6 +838,45 @@ TEST(Tree, SymbolicLinksAreFollowedOnlyWithL) {
                            "pellux: " + tree.Path("real/self") + ": Too many levels of symbolic links\n");
 }
 
+TEST(Tree, LinksLeadingToOneDirectoryHaveItWalkedOnce) {
+    // Twenty levels, each directory holding a file and two links to the
+    // next level: walked once per path, the last level would be met 2^20
+    // times. Each directory is walked once; each further way to it is one
+    // line on standard error, and no failure.
+    TempTree tree;
+    constexpr int kLevels = 20;
+    const auto level = [](int i) { return "L" + std::to_string(i); };
+    for (int i = 0; i <= kLevels; ++i) {
+        tree.Dir(level(i));
+        tree.Write(level(i) + "/f.txt", kText);
+        if (i == kLevels) continue;
+        for (const char* link : {"a", "b"}) {
+            ASSERT_EQ(symlink(("../" + level(i + 1)).c_str(), tree.Path(level(i) + "/" + link).c_str()), 0);
+        }
+    }
+    const RunResult run = RunTool({"-L", "--json", tree.Path(level(0))});
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 500);
+    const auto records = JsonLines(run.out);
+    EXPECT_EQ(records.size(), static_cast<std::size_t>(kLevels + 1));
+    std::set<std::string> paths;
+    std::string expected = tree.Path(level(0));
+    for (const Json& r : records) paths.insert(r["path"].text);
+    for (int i = 0; i <= kLevels; ++i) {
+        EXPECT_TRUE(paths.count(expected + "/f.txt")) << expected;
+        expected += "/a";
+    }
+    const auto notes = Lines(run.err);
+    ASSERT_EQ(notes.size(), static_cast<std::size_t>(kLevels));
+    EXPECT_EQ(notes.front(), "pellux: " + tree.Path(level(0)) + "/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/b" +
+                                 ": directory already searched, not searched again");
+
+    // A directory named twice is walked once too.
+    const RunResult twice = RunTool({"-b", tree.Path(level(kLevels)), tree.Path(level(kLevels))});
+    EXPECT_EQ(twice.status, 0);
+    EXPECT_EQ(twice.out, "ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(twice.err, "pellux: " + tree.Path(level(kLevels)) + ": directory already searched, not searched again\n");
+}
+
 TEST(Tree, APathLongerThanTheLibraryTakesIsStillIdentified) {
     // The library copies at most 299 characters of a path; the tool's own
     // input procedures open the file by its full path.
@@ -860,9 +934,39 @@ TEST(Names, NewlinesAndInvalidUtf8ComeBackExactly) {
     EXPECT_EQ(run.out, tree.Path("new\\nline.txt") + ": ASCII (PC) (code 1, version 0)\n");
 }
 
+TEST(Names, HumanLinesEscapeWhatIsNotPrintable) {
+    // No name can send the terminal a control sequence or pass for another
+    // name; -r writes the bytes as they are.
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"back\\nslash", "back\\\\nslash"},
+        {"tab\there", "tab\\there"},
+        {"cr\rhere", "cr\\rhere"},
+        {"escape \x1b[31mred", "escape \\x1B[31mred"},
+        {"csi \x9b" "31m", "csi \\x9B31m"},
+        {"c1 csi \xc2\x9b" "31m", "c1 csi \\xC2\\x9B31m"},
+        {"del \x7f", "del \\x7F"},
+        {"bad \xff\xfe", "bad \\xFF\\xFE"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+    };
+    TempTree tree;
+    for (const Case& c : cases) {
+        const std::string path = tree.Write(c.name, kText);
+        EXPECT_EQ(RunTool({path}).out, tree.Path(c.shown) + ": ASCII (PC) (code 1, version 0)\n") << c.shown;
+        EXPECT_EQ(RunTool({"-r", path}).out, path + ": ASCII (PC) (code 1, version 0)\n") << c.shown;
+        // Messages on standard error are escaped alike.
+        EXPECT_EQ(RunTool({path + "-missing"}).err, "pellux: " + tree.Path(c.shown) + "-missing: No such file or directory\n")
+            << c.shown;
+    }
+    EXPECT_EQ(RunTool({"--raw", "--csv", tree.root()}).status, 2);
+}
+
 // ---- Standard input and lists of paths --------------------------------------
 
-TEST(Input, StandardInputIsIdentifiedAsABlock) {
+TEST(Input, StandardInputIsIdentifiedLikeAFile) {
     RunResult run = RunTool({"--json", "-"}, SampleBytes("gif.gif"));
     EXPECT_EQ(run.status, 0);
     auto records = JsonLines(run.out);
@@ -873,6 +977,30 @@ TEST(Input, StandardInputIsIdentifiedAsABlock) {
     run = RunTool({"-", kSamples + "/pdf.pdf"}, kText);
     EXPECT_EQ(run.out, "-: ASCII (PC) (code 1, version 0)\n" + kSamples +
                            "/pdf.pdf: Adobe Acrobat PDF (code 107, version 0)\n");
+
+    // Empty, a compound document (its stream found by the walk), and an
+    // input past the bound held in memory: the answers by path. --block
+    // keeps the block's answers.
+    TempTree tree;
+    std::string large = SampleBytes("works-mm.wps");
+    large.resize(17u << 20, '\0');
+    const std::string inputs[] = {"", SampleBytes("works-mm.wps"), large};
+    for (const std::string& input : inputs) {
+        const std::string path = tree.Write("input", input);
+        for (const char* mode : {"--json", "--block"}) {
+            std::vector<std::string> args = {"-b", mode, "-"};
+            if (std::string(mode) == "--json") args.erase(args.begin());
+            const RunResult piped = RunTool(args, input);
+            args.back() = path;
+            const RunResult byPath = RunTool(args);
+            EXPECT_EQ(piped.status, 0) << piped.err;
+            EXPECT_EQ(std::regex_replace(piped.out, std::regex("\"path\":\"[^\"]*\""), ""),
+                      std::regex_replace(byPath.out, std::regex("\"path\":\"[^\"]*\""), ""))
+                << input.size() << " bytes, " << mode;
+        }
+    }
+    EXPECT_EQ(RunTool({"-b", "-"}, SampleBytes("works-mm.wps")).out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "-"}, "").out, "empty file (code -2)\n");
 }
 
 TEST(Input, FilesFromReadsNewlineAndNulSeparatedLists) {
@@ -906,6 +1034,11 @@ TEST(Input, FilesFromReadsNewlineAndNulSeparatedLists) {
     EXPECT_EQ(run.out, "Compuserve GIF (code 512, version 0)\n");
     EXPECT_EQ(run.err, "pellux: " + tree.Path("missing") + ": No such file or directory\n");
 
+    // CR LF line ends: the CR is not part of the name.
+    const RunResult crlf = RunTool({"-b", "--files-from", "-"}, gif + "\r\n" + dir + "\r\n");
+    EXPECT_EQ(crlf.status, 0) << crlf.err;
+    EXPECT_EQ(crlf.out, "Compuserve GIF (code 512, version 0)\nASCII (PC) (code 1, version 0)\n");
+
     const RunResult noList = RunTool({"--files-from", tree.Path("no-list")});
     EXPECT_EQ(noList.status, 1);
     EXPECT_EQ(noList.err, "pellux: " + tree.Path("no-list") + ": No such file or directory\n");
@@ -925,6 +1058,124 @@ TEST(Input, HintAndBlockPassThroughToTheLibrary) {
     const std::string works = kSamples + "/works-mm.wps";
     EXPECT_EQ(RunTool({"-b", works}).out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
     EXPECT_EQ(RunTool({"-b", "--block", works}).out, "Microsoft Works (WIN) 3.0 (code 39, version 1)\n");
+}
+
+// ---- Pipes, devices and sockets; interruption ----------------------------
+
+// A listening socket at path, closed with the object.
+struct Socket {
+    int fd = -1;
+    explicit Socket(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~Socket() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+TEST(Special, PipesDevicesAndSocketsAreReportedNotRead) {
+    // A FIFO without a writer or a terminal device would keep a reader
+    // waiting for ever: by name, in a list or in a directory they are not
+    // opened.
+    TempTree tree;
+    const std::string fifo = tree.Path("pipe.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string socketPath = tree.Path("s.sock");
+    const Socket socket(socketPath);
+    ASSERT_GE(socket.fd, 0);
+    const std::string text = tree.Write("t.txt", kText);
+    struct Case {
+        std::string path;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {fifo, "fifo (named pipe)"},
+        {"/dev/null", "character special"},
+        {"/dev/ptmx", "character special"},
+        {socketPath, "socket"},
+    };
+    std::string list, human, csv = "path,code,version,name,family,puid,status,error\n";
+    for (const Case& c : cases) {
+        list += c.path + "\n";
+        human += c.path + ": " + c.kind + "\n";
+        csv += c.path + ",,,,,,special," + c.kind + "\n";
+    }
+    RunResult run = RunTool({"--files-from", "-"}, list);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, human);
+    EXPECT_EQ(run.err, "");
+    run = RunTool({"--csv", fifo, "/dev/null", "/dev/ptmx", socketPath});
+    EXPECT_EQ(run.out, csv);
+    run = RunTool({"--json", fifo});
+    ASSERT_EQ(JsonLines(run.out).size(), 1u);
+    const Json record = JsonLines(run.out)[0];
+    EXPECT_EQ(record["status"].text, "special");
+    EXPECT_EQ(record["error"].text, "fifo (named pipe)");
+    EXPECT_EQ(record["code"].kind, Json::Null);
+
+    // In a directory they are passed over.
+    run = RunTool({"-b", tree.root()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "ASCII (PC) (code 1, version 0)\n");
+
+    // -s reads devices and pipes; a socket still cannot be read.
+    run = RunTool({"-s", "/dev/null", "/dev/zero", socketPath, text});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "/dev/null: empty file (code -2)\n/dev/zero: not recognised (code 0)\n" + socketPath +
+                           ": socket\n" + text + ": ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(RunTool({"-s", "--block", "-b", "/dev/zero"}).out, "not recognised (code 0)\n");
+}
+
+// Identifies two files, then waits on what never comes: a FIFO read with -s
+// that no writer opens, or a list on standard input that stalls. The
+// signal comes once both records are out.
+TEST(Special, AnInterruptedScanKeepsEveryRecordAndSaysSo) {
+    TempTree tree;
+    const std::string a = tree.Write("a.txt", kText);
+    const std::string b = tree.Write("b.gif", SampleBytes("gif.gif"));
+    const std::string fifo = tree.Path("stall.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        int signal;
+        int status;
+        const char* name;
+        bool fromList;
+    };
+    const Case cases[] = {
+        {SIGINT, 130, "SIGINT", false},
+        {SIGTERM, 143, "SIGTERM", false},
+        {SIGINT, 130, "SIGINT", true},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.signal = c.signal;
+        options.signalAfterLines = 2;
+        std::vector<std::string> args = {"--json", "-s"};
+        if (c.fromList) {
+            options.input = a + "\n" + b + "\n";
+            options.holdInput = true;
+            args.insert(args.end(), {"--files-from", "-"});
+        } else {
+            args.insert(args.end(), {a, b, fifo, a});
+        }
+        const RunResult run = RunTool(args, options);
+        EXPECT_EQ(run.status, c.status) << c.name << " " << run.err;
+        const auto records = JsonLines(run.out);
+        ASSERT_EQ(records.size(), 2u) << run.out;
+        EXPECT_EQ(records[0]["path"].text, a);
+        EXPECT_EQ(records[1]["path"].text, b);
+        EXPECT_EQ(run.out.back(), '\n');
+        EXPECT_EQ(run.err, std::string("pellux: stopped by ") + c.name +
+                               " after 2 files; every result so far is written\n");
+    }
 }
 
 // ---- Summary, catalogue, help ------------------------------------------------
@@ -1005,7 +1256,7 @@ TEST(Help, ExplainsEveryOptionAndTheManualPageToo) {
         if (isExample) pending.clear();
     }
     EXPECT_EQ(pending, "") << "no example";
-    for (const char* expected : {"-b", "--brief", "--puid", "--json", "--csv", "--summary", "-L", "--dereference",
+    for (const char* expected : {"-b", "--brief", "-r", "--raw", "-s", "--special-files", "--puid", "--json", "--csv", "--summary", "-L", "--dereference",
                                  "--files-from", "-0", "--null", "--block", "--hint", "--catalogue", "-h", "--help",
                                  "-V", "--version"}) {
         EXPECT_TRUE(options.count(expected)) << expected;
@@ -1035,7 +1286,7 @@ struct Terminal {
     }
 };
 
-// A scan that takes more than a second: the tool waits on a FIFO that a
+// A scan that takes more than a second: the tool reads a FIFO (-s) that a
 // thread opens and fills after 1.5 seconds.
 RunResult SlowScan(TempTree& tree, RunOptions options) {
     const std::string first = tree.Write("a.txt", kText);
@@ -1057,7 +1308,7 @@ RunResult SlowScan(TempTree& tree, RunOptions options) {
             close(fd);
         }
     });
-    RunResult run = RunTool({first, fifo, last}, options);
+    RunResult run = RunTool({"-s", first, fifo, last}, options);
     writer.join();
     return run;
 }
