@@ -47,6 +47,9 @@ bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* er
 bool ListDirectory(const std::string& directory, std::vector<std::string>* names, int* error);
 
 std::string JoinPath(const std::string& directory, const std::string& name);
+// Whether a backslash is the path separator (and never part of a name):
+// then the lines for people need not escape it.
+bool BackslashSeparatesNames();
 
 // An entry of a --files-from list as path text (on Windows, a line that is not
 // UTF-8 is taken to be in the ANSI code page).

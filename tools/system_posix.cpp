@@ -120,6 +120,10 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
+bool BackslashSeparatesNames() {
+    return false;
+}
+
 std::string PathFromList(const std::string& entry) {
     return entry;
 }

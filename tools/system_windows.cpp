@@ -1,19 +1,120 @@
-// Windows services of the tool. Paths are 8-bit strings in the ANSI code
-// page, as the library takes them.
+// Windows services of the tool. The tool's path text is UTF-8 (lone
+// surrogates of a file name kept as their three-byte forms, so that every
+// name the system lists can be opened again); it meets the system through
+// the wide-character API only, so that no name outside the ANSI code page
+// is lost or mangled.
 #include "system.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <system_error>
+
+#include "text_escape.h"
 
 namespace plx::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// UTF-16 to UTF-8; a surrogate without its partner becomes its own
+// three-byte form (as the surrogate-escape JSON output then shows).
+std::string FromWide(const std::wstring& wide) {
+    std::string out;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        unsigned long c = static_cast<unsigned short>(wide[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
+            const unsigned long low = static_cast<unsigned short>(wide[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The reverse of FromWide. A byte that starts no sequence stands for the
+// character of the same number (U+0080..U+00FF), so no text is refused.
+std::wstring ToWide(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = Utf8SequenceLength(p + i, text.size() - i);
+        // A lone surrogate's three-byte form, which well-formed UTF-8 refuses.
+        if (length == 0 && p[i] == 0xED && i + 2 < text.size() && (p[i + 1] & 0xE0) == 0xA0 &&
+            (p[i + 2] & 0xC0) == 0x80) {
+            length = 3;
+        }
+        if (length == 0) {
+            out += static_cast<wchar_t>(p[i]);
+            i += 1;
+            continue;
+        }
+        unsigned long c = length == 1 ? p[i] : p[i] & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (c >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(c);
+        }
+        i += length;
+    }
+    return out;
+}
+
+int ErrnoOf(const std::error_code& code) {
+    if (code == std::errc::no_such_file_or_directory) return ENOENT;
+    if (code == std::errc::permission_denied) return EACCES;
+    if (code == std::errc::not_a_directory) return ENOTDIR;
+    return EIO;
+}
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void NoteStopSignal(int signal) {
+    stopSignal = signal;
+    // The C runtime resets the handler before calling it.
+    std::signal(signal, NoteStopSignal);
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(FromWide(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
 
 bool IsTerminal(std::FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
@@ -34,20 +135,18 @@ void UseBinaryStandardInput() {
     _setmode(_fileno(stdin), _O_BINARY);
 }
 
-namespace {
-
-int ErrnoOf(const std::error_code& code) {
-    if (code == std::errc::no_such_file_or_directory) return ENOENT;
-    if (code == std::errc::permission_denied) return EACCES;
-    if (code == std::errc::not_a_directory) return ENOTDIR;
-    return EIO;
+void CatchStopSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGBREAK}) std::signal(signal, NoteStopSignal);
 }
 
-}  // namespace
+int StopSignal() {
+    return stopSignal;
+}
 
 bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* error) {
     std::error_code code;
-    const fs::file_status info = follow ? fs::status(path, code) : fs::symlink_status(path, code);
+    const fs::path wide(ToWide(path));
+    const fs::file_status info = follow ? fs::status(wide, code) : fs::symlink_status(wide, code);
     if (code || info.type() == fs::file_type::not_found) {
         *error = code ? ErrnoOf(code) : ENOENT;
         return false;
@@ -56,21 +155,21 @@ bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* er
         case fs::file_type::regular: status->kind = EntryKind::File; break;
         case fs::file_type::directory: status->kind = EntryKind::Directory; break;
         case fs::file_type::symlink: status->kind = EntryKind::SymbolicLink; break;
+        case fs::file_type::fifo: status->kind = EntryKind::Fifo; break;
+        case fs::file_type::character: status->kind = EntryKind::CharacterDevice; break;
+        case fs::file_type::block: status->kind = EntryKind::BlockDevice; break;
+        case fs::file_type::socket: status->kind = EntryKind::Socket; break;
         default: status->kind = EntryKind::Other; break;
     }
-    std::error_code ignored;
-    const fs::path canonical = fs::weakly_canonical(path, ignored);
-    try {
-        status->identity = ignored ? path : canonical.string();
-    } catch (...) {
-        status->identity = path;
-    }
+    std::error_code canonicalError;
+    const fs::path canonical = fs::weakly_canonical(wide, canonicalError);
+    status->identity = canonicalError ? path : FromWide(canonical.wstring());
     return true;
 }
 
 bool ListDirectory(const std::string& directory, std::vector<std::string>* names, int* error) {
     std::error_code code;
-    fs::directory_iterator it(directory, code);
+    fs::directory_iterator it(fs::path(ToWide(directory)), code);
     if (code) {
         *error = ErrnoOf(code);
         return false;
@@ -78,12 +177,7 @@ bool ListDirectory(const std::string& directory, std::vector<std::string>* names
     names->clear();
     for (const fs::directory_iterator end; it != end; it.increment(code)) {
         if (code) break;
-        try {
-            names->push_back(it->path().filename().string());
-        } catch (...) {
-            // A name that the ANSI code page cannot hold cannot be opened
-            // through the library's 8-bit interface either.
-        }
+        names->push_back(FromWide(it->path().filename().wstring()));
     }
     if (code) {
         *error = ErrnoOf(code);
@@ -97,13 +191,44 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     return directory + "\\" + name;
 }
 
+std::string PathFromList(const std::string& entry) {
+    const auto* p = reinterpret_cast<const unsigned char*>(entry.data());
+    for (std::size_t i = 0; i < entry.size();) {
+        const std::size_t length = Utf8SequenceLength(p + i, entry.size() - i);
+        if (length == 0) {
+            // Not UTF-8: a list written in the ANSI code page, as older
+            // programs write them.
+            const int size = MultiByteToWideChar(CP_ACP, 0, entry.data(), static_cast<int>(entry.size()), nullptr, 0);
+            std::wstring wide(static_cast<std::size_t>(size), L'\0');
+            MultiByteToWideChar(CP_ACP, 0, entry.data(), static_cast<int>(entry.size()), wide.data(), size);
+            return FromWide(wide);
+        }
+        i += length;
+    }
+    return entry;
+}
+
 std::int32_t OpenInput(const std::string& path) {
-    return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    return _wopen(ToWide(path).c_str(), _O_RDONLY | _O_BINARY);
 }
 
 std::int32_t ReadInput(std::int32_t handle, void* buffer, std::int32_t count) {
     if (count < 0) count = 0;
     return _read(handle, buffer, static_cast<unsigned>(count));
+}
+
+std::int32_t StandardInputHandle() {
+    return _fileno(stdin);
+}
+
+bool WaitForInput(std::int32_t) {
+    // Reads wait on their own here; what is written goes out first.
+    std::fflush(stdout);
+    if (stopSignal != 0) {
+        errno = EINTR;
+        return false;
+    }
+    return true;
 }
 
 std::int32_t SeekInput(std::int32_t handle, std::int32_t offset, std::int32_t origin) {
@@ -117,6 +242,17 @@ void CloseInput(std::int32_t handle) {
     _close(handle);
 }
 
+std::FILE* TemporaryFile() {
+    wchar_t directory[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, directory) == 0 || GetTempFileNameW(directory, L"plx", 0, name) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    // "D": removed when closed.
+    return _wfopen(name, L"w+bD");
+}
+
 std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t size) {
     // The catalogue is the string table of the DLL this program is linked to.
     return LoadStringA(GetModuleHandleA("PELLUX.DLL"), id, buffer, size);
@@ -124,6 +260,10 @@ std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t si
 
 std::string ErrorText(int error) {
     return std::strerror(error);
+}
+
+bool BackslashSeparatesNames() {
+    return true;
 }
 
 }  // namespace plx::cli

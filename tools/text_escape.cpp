@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "system.h"
+
 namespace plx::cli {
 namespace {
 
@@ -57,6 +59,7 @@ struct EscapeForm {
     // U+0080..U+009F as their two bytes' escapes: a UTF-8 terminal takes
     // them for C1 controls (U+009B starts an escape sequence, as ESC [ does).
     bool c1;
+    bool backslash;  // '\\' becomes \\ (where a name may hold one)
     std::string (*invalid)(unsigned char);  // a byte that starts no sequence
     std::string (*control)(unsigned char);  // other controls and DEL
 };
@@ -80,7 +83,7 @@ std::string Escape(const std::string& bytes, const EscapeForm& form) {
             out.append(bytes, i, length);
         } else if (c == '"' && form.quote) {
             out += "\\\"";
-        } else if (c == '\\') {
+        } else if (c == '\\' && form.backslash) {
             out += "\\\\";
         } else if (c == '\n') {
             out += "\\n";
@@ -110,13 +113,13 @@ std::string HexEscape(unsigned char c) { return Hex2("\\x", c); }
 
 std::string JsonString(const std::string& bytes) {
     std::string out = "\"";
-    out += Escape(bytes, {true, false, SurrogateEscape, JsonControl});
+    out += Escape(bytes, {true, false, true, SurrogateEscape, JsonControl});
     out += '"';
     return out;
 }
 
 std::string CsvEscapedPath(const std::string& bytes) {
-    return Escape(bytes, {false, false, HexEscape, HexEscape});
+    return Escape(bytes, {false, false, true, HexEscape, HexEscape});
 }
 
 std::string CsvField(const std::string& text) {
@@ -131,7 +134,7 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string DisplayPath(const std::string& bytes) {
-    return Escape(bytes, {false, true, HexEscape, HexEscape});
+    return Escape(bytes, {false, true, !BackslashSeparatesNames(), HexEscape, HexEscape});
 }
 
 }  // namespace plx::cli

@@ -31,7 +31,7 @@ std::string CsvField(const std::string& text);
 // standard error): the escapes of the CSV path column, and the C1 controls
 // U+0080..U+009F as \xC2\xHH too, so that one file stays one line, no
 // name can send the terminal a control sequence, and two names never read
-// alike.
+// alike. Where the backslash separates names, it stands as it is.
 std::string DisplayPath(const std::string& bytes);
 
 }  // namespace plx::cli
