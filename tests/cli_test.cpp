@@ -958,7 +958,8 @@ TEST(Names, HumanLinesEscapeWhatIsNotPrintable) {
         EXPECT_EQ(RunTool({path}).out, tree.Path(c.shown) + ": ASCII (PC) (code 1, version 0)\n") << c.shown;
         EXPECT_EQ(RunTool({"-r", path}).out, path + ": ASCII (PC) (code 1, version 0)\n") << c.shown;
         // Messages on standard error are escaped alike.
-        EXPECT_EQ(RunTool({path + "-missing"}).err, "pellux: " + tree.Path(c.shown) + "-missing: No such file or directory\n")
+        EXPECT_EQ(RunTool({path + "-missing"}).err,
+                  "pellux: " + tree.Path(c.shown) + "-missing: No such file or directory\n")
             << c.shown;
     }
     EXPECT_EQ(RunTool({"--raw", "--csv", tree.root()}).status, 2);
@@ -999,7 +1000,8 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
                 << input.size() << " bytes, " << mode;
         }
     }
-    EXPECT_EQ(RunTool({"-b", "-"}, SampleBytes("works-mm.wps")).out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "-"}, SampleBytes("works-mm.wps")).out,
+              "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
     EXPECT_EQ(RunTool({"-b", "-"}, "").out, "empty file (code -2)\n");
 }
 
@@ -1256,7 +1258,8 @@ TEST(Help, ExplainsEveryOptionAndTheManualPageToo) {
         if (isExample) pending.clear();
     }
     EXPECT_EQ(pending, "") << "no example";
-    for (const char* expected : {"-b", "--brief", "-r", "--raw", "-s", "--special-files", "--puid", "--json", "--csv", "--summary", "-L", "--dereference",
+    for (const char* expected : {"-b", "--brief", "-r", "--raw", "-s", "--special-files", "--puid", "--json", "--csv",
+                                 "--summary", "-L", "--dereference",
                                  "--files-from", "-0", "--null", "--block", "--hint", "--catalogue", "-h", "--help",
                                  "-V", "--version"}) {
         EXPECT_TRUE(options.count(expected)) << expected;
