@@ -2,7 +2,6 @@
 // input with the library, for people and for programs.
 //
 //   pellux [OPTIONS] PATH...       (pellux --help for the options)
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -27,10 +26,6 @@ constexpr int kExitSomeUnread = 1;
 constexpr int kExitUsage = 2;
 // A run ended by a signal exits with 128 + its number, as shells report it.
 constexpr int kExitSignalBase = 128;
-
-// Records reach the output at least this often, whether or not it is a
-// terminal; before the tool waits for input, at once.
-constexpr std::chrono::milliseconds kFlushInterval{100};
 
 const char* SignalName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
@@ -98,11 +93,10 @@ private:
         }
         summary_.Add(result);
         progress_.FileDone(path);
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastFlush_ >= kFlushInterval) {
-            std::fflush(stdout);
-            lastFlush_ = now;
-        }
+        // Every record goes out as soon as it is made, so that a reader of
+        // a pipe sees it at once and an interrupted run loses none. One
+        // flush per file costs nothing next to the file's own reads.
+        std::fflush(stdout);
     }
 
     const Options& options_;
@@ -110,7 +104,6 @@ private:
     Progress progress_;
     Summary summary_;
     bool someUnread_ = false;
-    std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
 };
 
 int Run(int argc, char** argv) {
