@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -47,6 +48,16 @@ struct RunOptions {
     bool holdInput = false;        // standard input stays open (a stalled writer) until the tool ends
     int signal = 0;                // sent once standard output holds signalAfterLines lines
     std::size_t signalAfterLines = 0;
+    std::string inputFile;         // standard input opened from this file instead (/dev/zero)
+    bool outputClosed = false;     // standard output a pipe whose reader is gone, SIGPIPE ignored
+    // Standard output a pipe of one page that is not read until the tool
+    // ends: once it is full, the tool waits in a write.
+    bool outputStalled = false;
+    // Sent once the tool catches it (its handler is in place) and, with
+    // outputStalled, standard output is full; again every 50 ms until the
+    // tool ends when repeatSignal is set.
+    int signalWhenCaught = 0;
+    bool repeatSignal = false;
 };
 
 // A tool that hangs is killed (SIGALRM) after this long and the test fails:
@@ -55,6 +66,7 @@ constexpr unsigned kWatchdogSeconds = 60;
 
 struct RunResult {
     int status = -1;  // exit status, or -1 when killed
+    int killedBy = 0;  // the signal that ended the tool
     std::string out;
     std::string err;
 };
@@ -76,9 +88,25 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& input
     return RunTool(args, options);
 }
 
+// Whether process pid has a handler for signal (Linux: SigCgt of its status).
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
 RunResult RunTool(const std::vector<std::string>& args, const RunOptions& options) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+    if (options.outputClosed) {
+        close(out[0]);
+        out[0] = -1;
+    }
+    int outputCapacity = 0;
+    if (options.outputStalled) outputCapacity = fcntl(out[0], F_SETPIPE_SZ, 4096);
     std::vector<std::string> argvStrings = {kTool};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -90,7 +118,12 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
     signal(SIGPIPE, SIG_IGN);
     const pid_t child = fork();
     if (child == 0) {
-        signal(SIGPIPE, SIG_DFL);
+        signal(SIGPIPE, options.outputClosed ? SIG_IGN : SIG_DFL);
+        if (!options.inputFile.empty()) {
+            const int file = open(options.inputFile.c_str(), O_RDONLY);
+            dup2(file, in[0]);
+            close(file);
+        }
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(options.stderrTerminal >= 0 ? options.stderrTerminal : err[1], 2);
@@ -123,7 +156,8 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
     };
     if (options.input.empty()) inputDone();
     bool signalled = false;
-    int outFd = out[0], errFd = err[0], termFd = options.terminalMaster;
+    const int stalledFd = options.outputStalled ? out[0] : -1;
+    int outFd = options.outputStalled ? -1 : out[0], errFd = err[0], termFd = options.terminalMaster;
     while (outFd >= 0 || errFd >= 0 || termFd >= 0 || inFd >= 0) {
         if (options.signal != 0 && !signalled &&
             static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n')) >=
@@ -131,12 +165,21 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
             kill(child, options.signal);
             signalled = true;
         }
+        int pending = 0;
+        if (options.signalWhenCaught != 0 && (!signalled || options.repeatSignal) &&
+            (signalled || Catches(child, options.signalWhenCaught)) &&
+            (stalledFd < 0 || (ioctl(stalledFd, FIONREAD, &pending) == 0 && pending > outputCapacity - 512))) {
+            kill(child, options.signalWhenCaught);
+            signalled = true;
+        }
         std::vector<pollfd> fds;
         if (inFd >= 0) fds.push_back({inFd, POLLOUT, 0});
         for (int fd : {outFd, errFd, termFd}) {
             if (fd >= 0) fds.push_back({fd, POLLIN, 0});
         }
-        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        // Waiting for the moment to send the signal, the output is looked at again now and then.
+        const int timeout = options.signalWhenCaught != 0 && (!signalled || options.repeatSignal) ? 50 : -1;
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
         for (const pollfd& p : fds) {
             if (p.revents == 0) continue;
             if (p.fd == inFd) {
@@ -162,7 +205,13 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
     if (heldFd >= 0) close(heldFd);
     int status = 0;
     waitpid(child, &status, 0);
+    if (stalledFd >= 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(stalledFd, buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<std::size_t>(n));
+        close(stalledFd);
+    }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 
@@ -1178,6 +1227,50 @@ TEST(Special, AnInterruptedScanKeepsEveryRecordAndSaysSo) {
         EXPECT_EQ(run.err, std::string("pellux: stopped by ") + c.name +
                                " after 2 files; every result so far is written\n");
     }
+}
+
+// A tool that waits in a write to a reader that stalls, or reads an input
+// that never ends, still ends on SIGINT: the first ends the wait (or the
+// read), and should the tool still run, the second ends it the default way.
+TEST(Special, AStopSignalEndsAToolStuckOnItsOutputOrItsInput) {
+    TempTree tree;
+    const std::string gif = tree.Write("a.gif", SampleBytes("gif.gif"));
+    std::string list;
+    for (int i = 0; i < 3000; ++i) list += gif + "\n";
+    const std::string listFile = tree.Write("list.txt", list);
+
+    RunOptions stalled;
+    stalled.outputStalled = true;
+    stalled.signalWhenCaught = SIGINT;
+    stalled.repeatSignal = true;
+    const RunResult blocked = RunTool({"--files-from", listFile}, stalled);
+    EXPECT_TRUE(blocked.status == 130 || blocked.killedBy == SIGINT)
+        << "status " << blocked.status << ", signal " << blocked.killedBy << ": " << blocked.err;
+    // What the reader got is whole records.
+    ASSERT_FALSE(blocked.out.empty());
+    EXPECT_EQ(blocked.out.back(), '\n');
+
+    // /dev/zero is always ready to be read and never ends.
+    RunOptions endless;
+    endless.inputFile = "/dev/zero";
+    endless.signalWhenCaught = SIGINT;
+    const RunResult zeros = RunTool({"-"}, endless);
+    EXPECT_EQ(zeros.status, 130) << "signal " << zeros.killedBy;
+    EXPECT_EQ(zeros.out, "");
+    EXPECT_EQ(zeros.err, "pellux: stopped by SIGINT after 0 files; every result so far is written\n");
+}
+
+// With SIGPIPE ignored, a closed output fails the write: the scan ends there
+// with the reason, rather than walking on for nobody.
+TEST(Output, AnOutputThatCannotBeWrittenEndsTheScan) {
+    TempTree tree;
+    const std::string gif = tree.Write("a.gif", SampleBytes("gif.gif"));
+    const std::string list = tree.Write("list.txt", gif + "\n" + tree.Path("never-reached") + "\n");
+    RunOptions options;
+    options.outputClosed = true;
+    const RunResult run = RunTool({"--files-from", list}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pellux: standard output: Broken pipe\n");
 }
 
 // ---- Summary, catalogue, help ------------------------------------------------

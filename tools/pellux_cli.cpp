@@ -2,6 +2,7 @@
 // input with the library, for people and for programs.
 //
 //   pellux [OPTIONS] PATH...       (pellux --help for the options)
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -66,10 +67,16 @@ public:
 
     void Failure(const std::string& path, int error) override { Report(path, FailureOf(error)); }
 
+    // Once standard output cannot be written (a closed pipe while SIGPIPE
+    // is ignored, a full disk), the rest of the walk would be lost.
+    bool Stopped() const override { return StopSignal() != 0 || outputError_ != 0; }
+
     void Finish() { progress_.Finish(); }
 
     const Summary& summary() const { return summary_; }
     bool someUnread() const { return someUnread_; }
+    // The errno value of the first failed write of standard output, or 0.
+    int outputError() const { return outputError_; }
 
 private:
     void Read(const std::string& path, Reading reading) {
@@ -87,6 +94,7 @@ private:
             std::fflush(stdout);
             std::fprintf(stderr, "pellux: %s: %s\n", DisplayPath(path).c_str(), result.error.c_str());
         }
+        errno = 0;
         if (writer_->Writes(result)) {
             progress_.BeforeResult();
             writer_->Write(path, result);
@@ -96,7 +104,9 @@ private:
         // Every record goes out as soon as it is made, so that a reader of
         // a pipe sees it at once and an interrupted run loses none. One
         // flush per file costs nothing next to the file's own reads.
-        std::fflush(stdout);
+        if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && outputError_ == 0) {
+            outputError_ = errno != 0 ? errno : EIO;
+        }
     }
 
     const Options& options_;
@@ -104,6 +114,7 @@ private:
     Progress progress_;
     Summary summary_;
     bool someUnread_ = false;
+    int outputError_ = 0;
 };
 
 int Run(int argc, char** argv) {
@@ -140,11 +151,17 @@ int Run(int argc, char** argv) {
     WalkPaths(options, &scan);
     scan.Finish();
     if (const int signal = StopSignal(); signal != 0) {
-        const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+        // A write that waited on a stalled reader ends with EINTR: the
+        // record it held is lost, and the line says so.
+        const bool written = scan.outputError() == 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
         std::fprintf(stderr, "pellux: stopped by %s after %llu files; %s\n", SignalName(signal),
                      static_cast<unsigned long long>(scan.summary().files()),
                      written ? "every result so far is written" : "standard output: write failed");
         return kExitSignalBase + signal;
+    }
+    if (const int outputError = scan.outputError(); outputError != 0) {
+        std::fprintf(stderr, "pellux: standard output: %s\n", ErrorText(outputError).c_str());
+        return kExitSomeUnread;
     }
     if (options.summary) {
         // Machine-readable output stays parseable: the chart goes beside it.

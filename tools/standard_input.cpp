@@ -41,6 +41,10 @@ bool HeldInput::ReadAll(int* error) {
     const std::int32_t in = StandardInputHandle();
     std::vector<unsigned char> chunk(kChunk);
     for (;;) {
+        if (StopSignal() != 0) {
+            *error = EINTR;
+            return false;
+        }
         if (!WaitForInput(in)) {
             *error = errno;
             return false;

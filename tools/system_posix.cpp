@@ -53,9 +53,11 @@ void CatchStopSignals() {
     struct sigaction action {};
     action.sa_handler = NoteStopSignal;
     sigemptyset(&action.sa_mask);
-    // Reads and writes go on where they were; poll, the only wait the tool
-    // makes, ends with EINTR whatever the flags say.
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a write that waits on a reader that stalls ends with
+    // EINTR, so the run can stop (the tool's own reads and opens try again
+    // after EINTR). SA_RESETHAND: should the tool still not end, the next
+    // signal ends it the default way.
+    action.sa_flags = SA_RESETHAND;
     for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
 }
 
@@ -151,6 +153,12 @@ std::int32_t StandardInputHandle() {
 }
 
 bool WaitForInput(std::int32_t handle) {
+    // Asked first: an input that is always ready (/dev/zero) must not keep
+    // a stopped run reading.
+    if (stopSignal != 0) {
+        errno = EINTR;
+        return false;
+    }
     pollfd wanted{handle, POLLIN, 0};
     if (::poll(&wanted, 1, 0) > 0) return true;
     std::fflush(stdout);

@@ -15,10 +15,6 @@ struct OpenDirectory {
     std::size_t next = 0;
 };
 
-bool Stopped() {
-    return StopSignal() != 0;
-}
-
 class Walker {
 public:
     Walker(bool followLinks, WalkVisitor* visitor) : followLinks_(followLinks), visitor_(visitor) {}
@@ -64,7 +60,7 @@ private:
             stack.push_back(std::move(dir));
         };
         enter(root, rootIdentity);
-        while (!stack.empty() && !Stopped()) {
+        while (!stack.empty() && !visitor_->Stopped()) {
             OpenDirectory& top = stack.back();
             if (top.next == top.names.size()) {
                 open.erase(top.identity);
@@ -118,16 +114,16 @@ void VisitListedPaths(const std::string& listName, bool nulSeparated, Walker* wa
     std::vector<char> buffer(kChunk);
     std::string entry;
     int readError = 0;
-    while (!Stopped()) {
+    while (!visitor->Stopped()) {
         if (!WaitForInput(list)) break;  // a stop signal
         const std::int32_t got = ReadInput(list, buffer.data(), kChunk);
         if (got < 0 && errno == EAGAIN) continue;
         if (got < 0) readError = errno;
         if (got <= 0) {
-            if (!Stopped()) visit(&entry);
+            if (!visitor->Stopped()) visit(&entry);
             break;
         }
-        for (std::int32_t i = 0; i < got && !Stopped(); ++i) {
+        for (std::int32_t i = 0; i < got && !visitor->Stopped(); ++i) {
             if (buffer[static_cast<std::size_t>(i)] == separator) {
                 visit(&entry);
             } else {
@@ -144,14 +140,14 @@ void VisitListedPaths(const std::string& listName, bool nulSeparated, Walker* wa
 void WalkPaths(const Options& options, WalkVisitor* visitor) {
     Walker walker(options.followLinks, visitor);
     for (const std::string& path : options.paths) {
-        if (Stopped()) return;
+        if (visitor->Stopped()) return;
         if (path == "-") {
             visitor->StandardInput();
         } else {
             walker.VisitNamedPath(path);
         }
     }
-    if (options.filesFrom && !Stopped()) VisitListedPaths(*options.filesFrom, options.nulSeparated, &walker, visitor);
+    if (options.filesFrom && !visitor->Stopped()) VisitListedPaths(*options.filesFrom, options.nulSeparated, &walker, visitor);
 }
 
 }  // namespace plx::cli

@@ -28,10 +28,13 @@ public:
     // into a directory being walked) while following links; error is an
     // errno value.
     virtual void Failure(const std::string& path, int error) = 0;
+    // Whether the walk ends here: a stop signal came, or the visitor has
+    // no use for more files (its output cannot be written).
+    virtual bool Stopped() const { return StopSignal() != 0; }
 };
 
 // Visits the command line's paths in order, then those of --files-from,
-// until a stop signal comes (StopSignal). Every directory is walked once
+// until the visitor says it has stopped. Every directory is walked once
 // in a run, whatever the links that lead to it. Met in a directory,
 // symbolic links are passed over unless followLinks is set, and so are
 // devices, pipes and sockets.
