@@ -49,6 +49,7 @@ struct RunOptions {
     int signal = 0;                // sent once standard output holds signalAfterLines lines
     std::size_t signalAfterLines = 0;
     std::string inputFile;         // standard input opened from this file instead (/dev/zero)
+    std::string tmpdir;            // TMPDIR of the tool, when not empty
     bool outputClosed = false;     // standard output a pipe whose reader is gone, SIGPIPE ignored
     // Standard output a pipe of one page that is not read until the tool
     // ends: once it is full, the tool waits in a write.
@@ -133,6 +134,7 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
         if (options.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(126);
         }
+        if (!options.tmpdir.empty()) setenv("TMPDIR", options.tmpdir.c_str(), 1);
         alarm(kWatchdogSeconds);
         execv(argv[0], argv.data());
         _exit(127);
@@ -1052,6 +1054,26 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
     EXPECT_EQ(RunTool({"-b", "-"}, SampleBytes("works-mm.wps")).out,
               "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
     EXPECT_EQ(RunTool({"-b", "-"}, "").out, "empty file (code -2)\n");
+
+    // Redirected from a file, standard input is read in place: no
+    // temporary file is needed, however long it is.
+    RunOptions fromFile;
+    fromFile.inputFile = tree.Write("input", large);
+    fromFile.tmpdir = tree.Path("no-such-dir");
+    run = RunTool({"-b", "-"}, fromFile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
+
+    // Piped with no temporary file to be had, the input is identified
+    // from the bytes held in memory, and a warning says so.
+    RunOptions noTemporary;
+    noTemporary.input = large;
+    noTemporary.tmpdir = tree.Path("no-such-dir");
+    run = RunTool({"-b", "-"}, noTemporary);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
+    EXPECT_EQ(run.err, "pellux: standard input: cannot create a temporary file in " + tree.Path("no-such-dir") +
+                            ": No such file or directory; identified from its first 16777216 bytes\n");
 }
 
 TEST(Input, FilesFromReadsNewlineAndNulSeparatedLists) {

@@ -13,7 +13,8 @@ namespace {
 // call at a time, and so does the tool.
 struct CurrentInput {
     const std::string* path = nullptr;  // a file by path,
-    HeldInput* held = nullptr;          // or standard input held whole
+    HeldInput* held = nullptr;          // standard input held whole,
+    std::int32_t inPlace = -1;          // or standard input read in place (never closed)
     Reading reading = Reading::AtOnce;
     int openError = 0;
     int readError = 0;  // the first failed read's errno
@@ -45,6 +46,10 @@ std::int32_t PELLUX_CALL OpenCurrent(char* /*libraryCopy*/, std::int32_t, std::i
         currentInput.held->Rewind();
         return kHeldHandle;
     }
+    if (currentInput.inPlace >= 0) {
+        SeekInput(currentInput.inPlace, 0, 0);
+        return currentInput.inPlace;
+    }
     const std::int32_t handle = OpenInput(*currentInput.path);
     if (handle < 0) currentInput.openError = errno;
     return handle;
@@ -58,7 +63,7 @@ std::int32_t PELLUX_CALL ReadCurrent(std::int32_t handle, void* buffer, std::int
 }
 
 std::int32_t PELLUX_CALL CloseCurrent(std::int32_t handle) {
-    if (currentInput.held == nullptr) CloseInput(handle);
+    if (currentInput.held == nullptr && currentInput.inPlace < 0) CloseInput(handle);
     return 0;
 }
 
@@ -172,12 +177,20 @@ Identification IdentifyFileAsBlock(const std::string& path, std::int32_t hint, R
 }
 
 Identification IdentifyStandardInput(std::int32_t hint) {
+    UseBinaryStandardInput();
+    currentInput = CurrentInput{};
+    // Redirected from a file: no copy, and no bound but the file's.
+    if (IsFileAtItsStart(StandardInputHandle())) {
+        currentInput.inPlace = StandardInputHandle();
+        return IdentifyCurrent("-", hint);
+    }
     HeldInput held;
     int error = 0;
     if (!held.ReadAll(&error)) return ReadFailureOf(error);
-    currentInput = CurrentInput{};
     currentInput.held = &held;
-    return IdentifyCurrent("-", hint);
+    Identification result = IdentifyCurrent("-", hint);
+    result.warning = held.warning();
+    return result;
 }
 
 Identification IdentifyStandardInputAsBlock(std::int32_t hint) {

@@ -25,6 +25,9 @@ struct Identification {
     // ("fifo (named pipe)", ...) for Status::Special.
     std::string error;
     bool interrupted = false;  // a stop signal ended the wait for the input's bytes
+    // Why the result is from the first bytes only (standard input that
+    // could not be held whole), or empty.
+    std::string warning;
 };
 
 // How a file is read.
@@ -38,8 +41,9 @@ enum class Reading {
 Identification IdentifyFile(const std::string& path, std::int32_t hint, Reading reading);
 // The first PELLUX_MAX_BLOCK bytes of the file through PelluxBlock.
 Identification IdentifyFileAsBlock(const std::string& path, std::int32_t hint, Reading reading);
-// Standard input read whole, then through PelluxFile like a file of the
-// same bytes (compound documents are walked, the sibling is asked).
+// Standard input through PelluxFile like a file of the same bytes
+// (compound documents are walked, the sibling is asked): read in place when
+// it is a file, otherwise read whole first.
 Identification IdentifyStandardInput(std::int32_t hint);
 // The first PELLUX_MAX_BLOCK bytes of standard input through PelluxBlock.
 Identification IdentifyStandardInputAsBlock(std::int32_t hint);

@@ -87,6 +87,12 @@ private:
     void Report(const std::string& path, const Identification& result) {
         // The wait for this input was cut short: it has no result.
         if (result.interrupted) return;
+        if (!result.warning.empty()) {
+            someUnread_ = true;
+            progress_.BeforeMessage();
+            std::fflush(stdout);
+            std::fprintf(stderr, "pellux: standard input: %s\n", result.warning.c_str());
+        }
         if (result.status == Status::Error) {
             someUnread_ = true;
             progress_.BeforeMessage();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "system.h"
+#include "text_escape.h"
 
 namespace plx::cli {
 namespace {
@@ -19,20 +20,47 @@ constexpr std::int64_t kLargestOffset = INT32_MAX;
 }  // namespace
 
 HeldInput::~HeldInput() {
-    if (spill_ != nullptr) std::fclose(spill_);
+    if (spill_ >= 0) CloseInput(spill_);
 }
 
-bool HeldInput::Spill(int* error) {
-    spill_ = TemporaryFile();
-    if (spill_ == nullptr) {
-        *error = errno;
+// The input is identified from the bytes held so far, like a file too long
+// to be told its end; the warning says why.
+void HeldInput::Cut(const char* what, const std::string& directory, int error) {
+    cut_ = true;
+    warning_ = std::string(what) + " a temporary file in " + DisplayPath(directory) + ": " + ErrorText(error) +
+               "; identified from its first " + std::to_string(size_) + " bytes";
+}
+
+// Moves the bytes in memory to a temporary file. False, with the memory
+// kept, when the file cannot be made or written.
+bool HeldInput::Spill() {
+    spill_ = TemporaryFile(&spillDirectory_);
+    if (spill_ < 0) {
+        Cut("cannot create", spillDirectory_, errno);
         return false;
     }
-    if (std::fwrite(memory_.data(), 1, memory_.size(), spill_) != memory_.size()) {
-        *error = errno != 0 ? errno : EIO;
+    if (WriteAll(spill_, memory_.data(), static_cast<std::int32_t>(memory_.size())) < 0) {
+        Cut("cannot write", spillDirectory_, errno);
+        CloseInput(spill_);
+        spill_ = -1;
         return false;
     }
     std::vector<unsigned char>().swap(memory_);
+    return true;
+}
+
+// False once no more bytes can be held.
+bool HeldInput::Keep(const unsigned char* bytes, std::size_t count) {
+    if (spill_ < 0 && memory_.size() + count > kMemoryBound && !Spill()) return false;
+    if (spill_ < 0) {
+        memory_.insert(memory_.end(), bytes, bytes + count);
+    } else if (WriteAll(spill_, bytes, static_cast<std::int32_t>(count)) < 0) {
+        // Part of the chunk may be in the file; the end of the file is not
+        // trusted, only what was written before the chunk.
+        Cut("cannot write", spillDirectory_, errno);
+        return false;
+    }
+    size_ += static_cast<std::int64_t>(count);
     return true;
 }
 
@@ -41,6 +69,8 @@ bool HeldInput::ReadAll(int* error) {
     const std::int32_t in = StandardInputHandle();
     std::vector<unsigned char> chunk(kChunk);
     for (;;) {
+        // Asked at every chunk: an input that is always ready (/dev/zero)
+        // would otherwise keep a stopped run reading.
         if (StopSignal() != 0) {
             *error = EINTR;
             return false;
@@ -58,37 +88,30 @@ bool HeldInput::ReadAll(int* error) {
         if (got == 0) break;
         // Bytes past the largest offset the library can ask for are not kept.
         const auto kept = static_cast<std::size_t>(std::min<std::int64_t>(got, kLargestOffset - size_));
-        if (kept < static_cast<std::size_t>(got)) cut_ = true;
-        if (spill_ == nullptr && memory_.size() + kept > kMemoryBound && !Spill(error)) return false;
-        if (spill_ != nullptr) {
-            if (std::fwrite(chunk.data(), 1, kept, spill_) != kept) {
-                *error = errno != 0 ? errno : EIO;
-                return false;
-            }
-        } else {
-            memory_.insert(memory_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(kept));
+        if (!Keep(chunk.data(), kept)) break;
+        if (kept < static_cast<std::size_t>(got)) {
+            cut_ = true;
+            break;
         }
-        size_ += static_cast<std::int64_t>(kept);
-        if (cut_) break;
-    }
-    if (spill_ != nullptr && std::fflush(spill_) != 0) {
-        *error = errno;
-        return false;
     }
     return true;
 }
 
 std::int32_t HeldInput::Read(void* buffer, std::int32_t count) {
     if (count <= 0 || position_ >= size_) return 0;
-    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(count, size_ - position_));
-    if (spill_ == nullptr) {
-        std::memcpy(buffer, memory_.data() + position_, wanted);
-    } else if (std::fseek(spill_, static_cast<long>(position_), SEEK_SET) != 0 ||
-               std::fread(buffer, 1, wanted, spill_) != wanted) {
-        return -1;
+    const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(count, size_ - position_));
+    if (spill_ < 0) {
+        std::memcpy(buffer, memory_.data() + position_, static_cast<std::size_t>(wanted));
+    } else {
+        if (SeekInput(spill_, static_cast<std::int32_t>(position_), 0) < 0) return -1;
+        for (std::int32_t done = 0; done < wanted;) {
+            const std::int32_t got = ReadInput(spill_, static_cast<char*>(buffer) + done, wanted - done);
+            if (got <= 0) return -1;
+            done += got;
+        }
     }
-    position_ += static_cast<std::int64_t>(wanted);
-    return static_cast<std::int32_t>(wanted);
+    position_ += wanted;
+    return wanted;
 }
 
 std::int32_t HeldInput::Seek(std::int32_t offset, std::int32_t origin) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace plx::cli {
@@ -17,8 +17,12 @@ public:
 
     // Reads standard input to its end (or to the 31-bit offsets the
     // library reaches). False with *error set (an errno value) when it
-    // cannot be read or held, or a stop signal came.
+    // cannot be read or a stop signal came. When the temporary file cannot
+    // be made or written, the bytes held so far stand for the input and
+    // warning() says so.
     bool ReadAll(int* error);
+    // Empty, or why only the first bytes of the input are held.
+    const std::string& warning() const { return warning_; }
 
     // The FileIoProcs contract over the held bytes.
     void Rewind() { position_ = 0; }
@@ -26,13 +30,17 @@ public:
     std::int32_t Seek(std::int32_t offset, std::int32_t origin);
 
 private:
-    bool Spill(int* error);
+    bool Spill();
+    bool Keep(const unsigned char* bytes, std::size_t count);
+    void Cut(const char* what, const std::string& directory, int error);
 
     std::vector<unsigned char> memory_;
-    std::FILE* spill_ = nullptr;  // holds every byte once memory_ would pass the bound
+    std::int32_t spill_ = -1;  // holds every byte once memory_ would pass the bound
+    std::string spillDirectory_;
     std::int64_t size_ = 0;
-    bool cut_ = false;  // more bytes followed than a 31-bit offset reaches
+    bool cut_ = false;  // more bytes followed than are held
     std::int64_t position_ = 0;
+    std::string warning_;
 };
 
 }  // namespace plx::cli

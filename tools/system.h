@@ -74,9 +74,17 @@ bool WaitForInput(std::int32_t handle);
 std::int32_t SeekInput(std::int32_t handle, std::int32_t offset, std::int32_t origin);
 void CloseInput(std::int32_t handle);
 
-// A new temporary file, read-write, removed when closed; null with errno
-// set on failure.
-std::FILE* TemporaryFile();
+// Whether handle is a regular file read from its start (standard input
+// redirected from a file): then it can be read and sought in place.
+bool IsFileAtItsStart(std::int32_t handle);
+
+// A new temporary file in the directory TMPDIR names (or the system's
+// own), read-write, removed when closed, as a handle of the kind above;
+// -1 with errno set on failure. *directory is the directory tried.
+std::int32_t TemporaryFile(std::string* directory);
+// Writes all count bytes to handle: count, or -1 with errno set (bytes
+// before the failure may have been written).
+std::int32_t WriteAll(std::int32_t handle, const void* data, std::int32_t count);
 
 // The library's format catalogue string id, with the contract of the
 // Windows string loader: characters copied, 0 for an absent id.

@@ -193,23 +193,40 @@ void CloseInput(std::int32_t handle) {
     ::close(handle);
 }
 
-std::FILE* TemporaryFile() {
+bool IsFileAtItsStart(std::int32_t handle) {
+    struct stat info {};
+    return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(handle, 0, SEEK_CUR) == 0;
+}
+
+std::int32_t TemporaryFile(std::string* directory) {
     const char* base = std::getenv("TMPDIR");
-    const std::string directory = base != nullptr && *base != '\0' ? base : "/tmp";
+    *directory = base != nullptr && *base != '\0' ? base : "/tmp";
     int fd = -1;
 #ifdef O_TMPFILE
     // A file that never has a name: nothing is left behind, whatever ends the run.
-    fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    fd = ::open(directory->c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
 #endif
     if (fd < 0) {
-        std::string name = JoinPath(directory, "pellux-stdin-XXXXXX");
-        fd = ::mkstemp(name.data());
-        if (fd < 0) return nullptr;
+        std::string name = JoinPath(*directory, "pellux-stdin-XXXXXX");
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
         ::unlink(name.c_str());
     }
-    std::FILE* file = ::fdopen(fd, "w+b");
-    if (file == nullptr) ::close(fd);
-    return file;
+    return fd;
+}
+
+std::int32_t WriteAll(std::int32_t handle, const void* data, std::int32_t count) {
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::int32_t done = 0; done < count;) {
+        const ssize_t wrote = ::write(handle, bytes + done, static_cast<std::size_t>(count - done));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            if (wrote == 0) errno = EIO;
+            return -1;
+        }
+        done += static_cast<std::int32_t>(wrote);
+    }
+    return count;
 }
 
 std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t size) {

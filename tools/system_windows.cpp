@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -93,6 +94,25 @@ int ErrnoOf(const std::error_code& code) {
     if (code == std::errc::no_such_file_or_directory) return ENOENT;
     if (code == std::errc::permission_denied) return EACCES;
     if (code == std::errc::not_a_directory) return ENOTDIR;
+    return EIO;
+}
+
+// The errno value for a system error code (GetLastError).
+int ErrnoOfSystemError(DWORD error) {
+    struct Pair {
+        DWORD system;
+        int errnoValue;
+    };
+    static constexpr Pair kPairs[] = {
+        {ERROR_FILE_NOT_FOUND, ENOENT},   {ERROR_PATH_NOT_FOUND, ENOENT},  {ERROR_ACCESS_DENIED, EACCES},
+        {ERROR_SHARING_VIOLATION, EACCES}, {ERROR_WRITE_PROTECT, EROFS},   {ERROR_DISK_FULL, ENOSPC},
+        {ERROR_HANDLE_DISK_FULL, ENOSPC},  {ERROR_FILE_EXISTS, EEXIST},    {ERROR_ALREADY_EXISTS, EEXIST},
+        {ERROR_INVALID_NAME, EINVAL},      {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM}, {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+    };
+    for (const Pair& pair : kPairs) {
+        if (pair.system == error) return pair.errnoValue;
+    }
     return EIO;
 }
 
@@ -242,15 +262,52 @@ void CloseInput(std::int32_t handle) {
     _close(handle);
 }
 
-std::FILE* TemporaryFile() {
-    wchar_t directory[MAX_PATH + 1];
-    wchar_t name[MAX_PATH + 1];
-    if (GetTempPathW(MAX_PATH + 1, directory) == 0 || GetTempFileNameW(directory, L"plx", 0, name) == 0) {
-        errno = EACCES;
-        return nullptr;
+bool IsFileAtItsStart(std::int32_t handle) {
+    struct _stat64 info {};
+    return _fstat64(handle, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG && _lseeki64(handle, 0, SEEK_CUR) == 0;
+}
+
+std::int32_t TemporaryFile(std::string* directory) {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+        *directory = "the temporary directory";
+        errno = length == 0 ? ErrnoOfSystemError(GetLastError()) : ENAMETOOLONG;
+        return -1;
     }
-    // "D": removed when closed.
-    return _wfopen(name, L"w+bD");
+    *directory = FromWide(folder);
+    // A new name of the process's own: CREATE_NEW never opens another's file.
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wchar_t name[MAX_PATH + 32];
+        std::swprintf(name, sizeof name / sizeof name[0], L"%lsplx%lx-%x.tmp", folder, GetCurrentProcessId(), serial++);
+        const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD failure = GetLastError();
+            if (failure == ERROR_FILE_EXISTS) continue;
+            errno = ErrnoOfSystemError(failure);
+            return -1;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+        if (fd < 0) CloseHandle(file);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+std::int32_t WriteAll(std::int32_t handle, const void* data, std::int32_t count) {
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::int32_t done = 0; done < count;) {
+        const int wrote = _write(handle, bytes + done, static_cast<unsigned>(count - done));
+        if (wrote <= 0) {
+            if (wrote == 0) errno = ENOSPC;
+            return -1;
+        }
+        done += wrote;
+    }
+    return count;
 }
 
 std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t size) {
