@@ -926,6 +926,14 @@ TEST(Tree, LinksLeadingToOneDirectoryHaveItWalkedOnce) {
     EXPECT_EQ(twice.status, 0);
     EXPECT_EQ(twice.out, "ASCII (PC) (code 1, version 0)\n");
     EXPECT_EQ(twice.err, "pellux: " + tree.Path(level(kLevels)) + ": directory already searched, not searched again\n");
+
+    // One that could not be listed was not searched: named again, it fails again.
+    const std::string locked = tree.Dir("locked");
+    tree.Write("locked/f.txt", kText);
+    chmod(locked.c_str(), 0);
+    const RunResult denied = RunTool({locked, locked}, AsNobody(true));
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_EQ(denied.err, "pellux: " + locked + ": Permission denied\npellux: " + locked + ": Permission denied\n");
 }
 
 TEST(Tree, APathLongerThanTheLibraryTakesIsStillIdentified) {

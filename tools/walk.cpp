@@ -45,16 +45,19 @@ private:
         std::vector<OpenDirectory> stack;
         std::set<std::string> open;
         const auto enter = [&](const std::string& path, const std::string& identity) {
-            if (!entered_.insert(identity).second) {
+            if (entered_.count(identity) != 0) {
                 visitor_->WalkedBefore(path);
                 return;
             }
             OpenDirectory dir{path, identity, {}, 0};
             int error = 0;
+            // One that cannot be listed is not searched: reached again, it
+            // is tried again and its failure told again.
             if (!ListDirectory(path, &dir.names, &error)) {
                 visitor_->Failure(path, error);
                 return;
             }
+            entered_.insert(identity);
             std::sort(dir.names.begin(), dir.names.end());
             open.insert(identity);
             stack.push_back(std::move(dir));
