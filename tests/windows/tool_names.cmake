@@ -12,6 +12,9 @@ file(WRITE ${WORK_DIR}/list.txt "names/Ελληνικά.gif\r\nnames/日本語.t
 function(run_tool expected)
   execute_process(COMMAND ${WINE} ${TOOL} ${ARGN}
     WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # Wine's own notes (its prefix being made or updated) are not the tool's.
+  string(REGEX REPLACE "(^|\n)wine:[^\n]*" "" err "${err}")
+  string(STRIP "${err}" err)
   if(NOT status EQUAL 0 OR NOT err STREQUAL "")
     message(FATAL_ERROR "pellux ${ARGN}: status ${status}, standard error:\n${err}")
   endif()
