@@ -16,6 +16,7 @@ struct CurrentInput {
     HeldInput* held = nullptr;          // standard input held whole,
     std::int32_t inPlace = -1;          // or standard input read in place (never closed)
     Reading reading = Reading::AtOnce;
+    const Expected* expected = nullptr;
     int openError = 0;
     int readError = 0;  // the first failed read's errno
 };
@@ -28,6 +29,31 @@ CurrentInput currentInput;
 constexpr const char* kLongPathStandIn = "(long path)";
 // The handle of held standard input: it is never closed.
 constexpr std::int32_t kHeldHandle = 0;
+
+// An openError of its own: the path no longer leads to the file its status
+// described.
+constexpr int kChanged = -1;
+constexpr const char* kChangedText = "changed between its status and its open; not read";
+
+// Opens path as expected: -1 with *error (an errno value or kChanged)
+// otherwise.
+std::int32_t OpenExpected(const std::string& path, Reading reading, const Expected& expected, int* error) {
+    const std::int32_t handle = OpenInput(path, expected.followLink);
+    if (handle < 0) {
+        // A link where a file was is what O_NOFOLLOW refuses.
+        *error = errno == ELOOP && !expected.followLink ? kChanged : errno;
+        return -1;
+    }
+    if (reading == Reading::Waiting) return handle;
+    EntryStatus opened;
+    if (!StatusOfOpen(handle, &opened) || opened.kind != EntryKind::File ||
+        (!expected.identity.empty() && !opened.identity.empty() && opened.identity != expected.identity)) {
+        CloseInput(handle);
+        *error = kChanged;
+        return -1;
+    }
+    return handle;
+}
 
 // A read of an input that has been opened: a read that would wait delivers
 // nothing unless the input is read on purpose, so a file that turned into
@@ -50,9 +76,7 @@ std::int32_t PELLUX_CALL OpenCurrent(char* /*libraryCopy*/, std::int32_t, std::i
         SeekInput(currentInput.inPlace, 0, 0);
         return currentInput.inPlace;
     }
-    const std::int32_t handle = OpenInput(*currentInput.path);
-    if (handle < 0) currentInput.openError = errno;
-    return handle;
+    return OpenExpected(*currentInput.path, currentInput.reading, *currentInput.expected, &currentInput.openError);
 }
 
 std::int32_t PELLUX_CALL ReadCurrent(std::int32_t handle, void* buffer, std::int32_t count) {
@@ -143,7 +167,7 @@ Identification FailureOf(int error) {
     Identification result;
     result.status = Status::Error;
     result.code = PELLUX_ERR_OPEN;
-    result.error = ErrorText(error);
+    result.error = error == kChanged ? kChangedText : ErrorText(error);
     return result;
 }
 
@@ -161,16 +185,19 @@ Identification SpecialFile(EntryKind kind) {
     return result;
 }
 
-Identification IdentifyFile(const std::string& path, std::int32_t hint, Reading reading) {
+Identification IdentifyFile(const std::string& path, std::int32_t hint, Reading reading, const Expected& expected) {
     currentInput = CurrentInput{};
     currentInput.path = &path;
     currentInput.reading = reading;
+    currentInput.expected = &expected;
     return IdentifyCurrent(path.size() < PELLUX_MAX_PATH ? path.c_str() : kLongPathStandIn, hint);
 }
 
-Identification IdentifyFileAsBlock(const std::string& path, std::int32_t hint, Reading reading) {
-    const std::int32_t handle = OpenInput(path);
-    if (handle < 0) return FailureOf(errno);
+Identification IdentifyFileAsBlock(const std::string& path, std::int32_t hint, Reading reading,
+                                   const Expected& expected) {
+    int error = 0;
+    const std::int32_t handle = OpenExpected(path, reading, expected, &error);
+    if (handle < 0) return FailureOf(error);
     Identification result = IdentifyFirstBytes(handle, hint, reading);
     CloseInput(handle);
     return result;

@@ -36,11 +36,20 @@ enum class Reading {
     Waiting,  // waiting for the bytes to come (a pipe or device read on purpose)
 };
 
+// What a regular file found by its status must still be once it is open,
+// so that a path swapped for a pipe or a link in between is not read.
+struct Expected {
+    std::string identity;    // the object the status named (empty: not compared)
+    bool followLink = true;  // whether a final symbolic link may be followed
+};
+
 // Through PelluxFile, with the tool's own input procedures so that a
 // failure keeps the system's reason and a path of any length can be read.
-Identification IdentifyFile(const std::string& path, std::int32_t hint, Reading reading);
+// Read AtOnce, the open input must be the expected regular file.
+Identification IdentifyFile(const std::string& path, std::int32_t hint, Reading reading, const Expected& expected);
 // The first PELLUX_MAX_BLOCK bytes of the file through PelluxBlock.
-Identification IdentifyFileAsBlock(const std::string& path, std::int32_t hint, Reading reading);
+Identification IdentifyFileAsBlock(const std::string& path, std::int32_t hint, Reading reading,
+                                   const Expected& expected);
 // Standard input through PelluxFile like a file of the same bytes
 // (compound documents are walked, the sibling is asked): read in place when
 // it is a file, otherwise read whole first.

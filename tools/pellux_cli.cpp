@@ -41,13 +41,15 @@ public:
         writer_->Begin();
     }
 
-    void File(const std::string& path) override { Read(path, Reading::AtOnce); }
+    void File(const std::string& path, const std::string& identity, bool followLink) override {
+        Read(path, Reading::AtOnce, Expected{identity, followLink});
+    }
 
     void Special(const std::string& path, EntryKind kind) override {
         // A socket cannot be opened; a pipe or device is read only on
         // request, since its reader may wait for ever.
         if (options_.readSpecial && kind != EntryKind::Socket) {
-            Read(path, Reading::Waiting);
+            Read(path, Reading::Waiting, Expected{});
         } else {
             Report(path, SpecialFile(kind));
         }
@@ -79,9 +81,9 @@ public:
     int outputError() const { return outputError_; }
 
 private:
-    void Read(const std::string& path, Reading reading) {
-        Report(path, options_.asBlock ? IdentifyFileAsBlock(path, options_.hint, reading)
-                                      : IdentifyFile(path, options_.hint, reading));
+    void Read(const std::string& path, Reading reading, const Expected& expected) {
+        Report(path, options_.asBlock ? IdentifyFileAsBlock(path, options_.hint, reading, expected)
+                                      : IdentifyFile(path, options_.hint, reading, expected));
     }
 
     void Report(const std::string& path, const Identification& result) {

@@ -60,7 +60,11 @@ std::string PathFromList(const std::string& entry);
 // waits (a named pipe without a writer, a device that waits for a line)
 // and never makes a terminal the tool's controlling one; a read that would
 // wait fails with errno EAGAIN.
-std::int32_t OpenInput(const std::string& path);
+// A final symbolic link is followed only when followLink is set.
+std::int32_t OpenInput(const std::string& path, bool followLink = true);
+// Status of an open input, as StatusOf gives it; identity may be empty
+// where the system cannot tell it from a handle.
+bool StatusOfOpen(std::int32_t handle, EntryStatus* status);
 std::int32_t ReadInput(std::int32_t handle, void* buffer, std::int32_t count);
 // Standard input as such a handle (not to be closed).
 std::int32_t StandardInputHandle();

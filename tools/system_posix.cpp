@@ -65,13 +65,9 @@ int StopSignal() {
     return stopSignal;
 }
 
-bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* error) {
-    struct stat info {};
-    const int result = follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-    if (result != 0) {
-        *error = errno;
-        return false;
-    }
+namespace {
+
+void FromStat(const struct stat& info, EntryStatus* status) {
     if (S_ISREG(info.st_mode)) {
         status->kind = EntryKind::File;
     } else if (S_ISDIR(info.st_mode)) {
@@ -91,6 +87,25 @@ bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* er
     }
     status->identity = std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
                        std::to_string(static_cast<unsigned long long>(info.st_ino));
+}
+
+}  // namespace
+
+bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* error) {
+    struct stat info {};
+    const int result = follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (result != 0) {
+        *error = errno;
+        return false;
+    }
+    FromStat(info, status);
+    return true;
+}
+
+bool StatusOfOpen(std::int32_t handle, EntryStatus* status) {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return false;
+    FromStat(info, status);
     return true;
 }
 
@@ -130,10 +145,11 @@ std::string PathFromList(const std::string& entry) {
     return entry;
 }
 
-std::int32_t OpenInput(const std::string& path) {
+std::int32_t OpenInput(const std::string& path, bool followLink) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW);
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

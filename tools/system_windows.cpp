@@ -228,8 +228,23 @@ std::string PathFromList(const std::string& entry) {
     return entry;
 }
 
-std::int32_t OpenInput(const std::string& path) {
+// Links are followed alike: the directory walk does not meet them unless
+// asked to follow them.
+std::int32_t OpenInput(const std::string& path, bool /*followLink*/) {
     return _wopen(ToWide(path).c_str(), _O_RDONLY | _O_BINARY);
+}
+
+bool StatusOfOpen(std::int32_t handle, EntryStatus* status) {
+    struct _stat64 info {};
+    if (_fstat64(handle, &info) != 0) return false;
+    const int type = info.st_mode & _S_IFMT;
+    status->kind = type == _S_IFREG   ? EntryKind::File
+                   : type == _S_IFDIR ? EntryKind::Directory
+                   : type == _S_IFCHR ? EntryKind::CharacterDevice
+                   : type == _S_IFIFO ? EntryKind::Fifo
+                                      : EntryKind::Other;
+    status->identity.clear();
+    return true;
 }
 
 std::int32_t ReadInput(std::int32_t handle, void* buffer, std::int32_t count) {

@@ -28,7 +28,7 @@ public:
             return;
         }
         switch (status.kind) {
-            case EntryKind::File: visitor_->File(path); break;
+            case EntryKind::File: visitor_->File(path, status.identity, true); break;
             case EntryKind::Directory: WalkDirectory(path, status.identity); break;
             default: visitor_->Special(path, status.kind); break;
         }
@@ -78,7 +78,7 @@ private:
                 continue;
             }
             if (status.kind == EntryKind::File) {
-                visitor_->File(child);
+                visitor_->File(child, status.identity, followLinks_);
             } else if (status.kind == EntryKind::Directory) {
                 if (open.count(status.identity) != 0) {
                     visitor_->Failure(child, ELOOP);

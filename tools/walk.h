@@ -13,8 +13,10 @@ class WalkVisitor {
 public:
     virtual ~WalkVisitor() = default;
     // A regular file to identify: named on the command line or in the
-    // list, or met in a directory.
-    virtual void File(const std::string& path) = 0;
+    // list, or met in a directory. identity is its status's; followLink
+    // says whether a final symbolic link led to it (or may, when it is
+    // opened).
+    virtual void File(const std::string& path, const std::string& identity, bool followLink) = 0;
     // A named pipe, device, socket or other special file named on the
     // command line or in the list (never one met in a directory).
     virtual void Special(const std::string& path, EntryKind kind) = 0;
