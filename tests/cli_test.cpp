@@ -1010,6 +1010,15 @@ TEST(Names, HumanLinesEscapeWhatIsNotPrintable) {
         {"del \x7f", "del \\x7F"},
         {"bad \xff\xfe", "bad \\xFF\\xFE"},
         {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+        // Right-to-left override, zero width space, byte order mark, line
+        // separator, first strong isolate: invisible, or reordering the line.
+        {"invoice\xe2\x80\xaetxt.exe", "invoice\\xE2\\x80\\xAEtxt.exe"},
+        {"zero\xe2\x80\x8bwidth", "zero\\xE2\\x80\\x8Bwidth"},
+        {"\xef\xbb\xbf" "bom", "\\xEF\\xBB\\xBF" "bom"},
+        {"line\xe2\x80\xa8sep", "line\\xE2\\x80\\xA8sep"},
+        {"iso\xe2\x81\xa8late", "iso\\xE2\\x81\\xA8late"},
+        // Next to them, ordinary characters of three bytes stand as they are.
+        {"dash\xe2\x80\x93ok \xe2\x80\xb0", "dash\xe2\x80\x93ok \xe2\x80\xb0"},
     };
     TempTree tree;
     for (const Case& c : cases) {

@@ -51,6 +51,28 @@ std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t size) {
 
 namespace {
 
+struct CodePointRange {
+    unsigned first, last;
+};
+
+// Format, separator and bidirectional controls: zero width, marks that
+// turn the direction of what follows, line and paragraph separators, the
+// byte order mark.
+constexpr CodePointRange kInvisible[] = {
+    {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F}, {0x2028, 0x202E},
+    {0x2060, 0x2064}, {0x2066, 0x2069}, {0xFEFF, 0xFEFF},
+};
+
+bool InvisibleCharacter(const unsigned char* text, std::size_t length) {
+    if (length < 2) return false;
+    unsigned c = text[0] & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (text[k] & 0x3Fu);
+    for (const CodePointRange& range : kInvisible) {
+        if (c >= range.first && c <= range.last) return true;
+    }
+    return false;
+}
+
 // How a text's bytes are written out: valid UTF-8 sequences are copied as
 // they stand, the backslash, LF, CR and tab get their backslash names, and
 // the rest is up to the form.
@@ -60,6 +82,10 @@ struct EscapeForm {
     // them for C1 controls (U+009B starts an escape sequence, as ESC [ does).
     bool c1;
     bool backslash;  // '\\' becomes \\ (where a name may hold one)
+    // Invisible and direction-changing characters (InvisibleCharacter) as
+    // their bytes' escapes: shown as they are, one name could pass for
+    // another or reorder the rest of the line.
+    bool invisible;
     std::string (*invalid)(unsigned char);  // a byte that starts no sequence
     std::string (*control)(unsigned char);  // other controls and DEL
 };
@@ -76,9 +102,9 @@ std::string Escape(const std::string& bytes, const EscapeForm& form) {
             i += 1;
             continue;
         }
-        if (length == 2 && form.c1 && c == 0xC2 && p[i + 1] < 0xA0) {
-            out += form.control(c);
-            out += form.control(p[i + 1]);
+        if ((length == 2 && form.c1 && c == 0xC2 && p[i + 1] < 0xA0) ||
+            (form.invisible && InvisibleCharacter(p + i, length))) {
+            for (std::size_t k = 0; k < length; ++k) out += form.control(p[i + k]);
         } else if (length > 1) {
             out.append(bytes, i, length);
         } else if (c == '"' && form.quote) {
@@ -113,13 +139,13 @@ std::string HexEscape(unsigned char c) { return Hex2("\\x", c); }
 
 std::string JsonString(const std::string& bytes) {
     std::string out = "\"";
-    out += Escape(bytes, {true, false, true, SurrogateEscape, JsonControl});
+    out += Escape(bytes, {true, false, true, false, SurrogateEscape, JsonControl});
     out += '"';
     return out;
 }
 
 std::string CsvEscapedPath(const std::string& bytes) {
-    return Escape(bytes, {false, false, true, HexEscape, HexEscape});
+    return Escape(bytes, {false, false, true, false, HexEscape, HexEscape});
 }
 
 std::string CsvField(const std::string& text) {
@@ -134,7 +160,7 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string DisplayPath(const std::string& bytes) {
-    return Escape(bytes, {false, true, !BackslashSeparatesNames(), HexEscape, HexEscape});
+    return Escape(bytes, {false, true, !BackslashSeparatesNames(), true, HexEscape, HexEscape});
 }
 
 }  // namespace plx::cli

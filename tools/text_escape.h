@@ -28,10 +28,14 @@ std::string CsvEscapedPath(const std::string& bytes);
 std::string CsvField(const std::string& text);
 
 // A path for a line meant for people (the default output, messages on
-// standard error): the escapes of the CSV path column, and the C1 controls
-// U+0080..U+009F as \xC2\xHH too, so that one file stays one line, no
-// name can send the terminal a control sequence, and two names never read
-// alike. Where the backslash separates names, it stands as it is.
+// standard error): the escapes of the CSV path column, and as the escapes
+// of their bytes the C1 controls U+0080..U+009F (\xC2\xHH) and the
+// invisible and direction-changing characters (zero width, bidirectional
+// marks and isolates, separators, U+FEFF), so that one file stays one
+// line, no name can send the terminal a control sequence or reorder the
+// line, and every line gives back one name. Where the backslash separates
+// names (Windows), it stands as it is, and an escape there may also read
+// as a name that begins with x.
 std::string DisplayPath(const std::string& bytes);
 
 }  // namespace plx::cli
