@@ -209,7 +209,9 @@ RunResult RunTool(const std::vector<std::string>& args, const RunOptions& option
     waitpid(child, &status, 0);
     if (stalledFd >= 0) {
         char buffer[4096];
-        for (ssize_t n; (n = read(stalledFd, buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(stalledFd, buffer, sizeof buffer)) > 0;) {
+            result.out.append(buffer, static_cast<std::size_t>(n));
+        }
         close(stalledFd);
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

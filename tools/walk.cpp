@@ -150,7 +150,9 @@ void WalkPaths(const Options& options, WalkVisitor* visitor) {
             walker.VisitNamedPath(path);
         }
     }
-    if (options.filesFrom && !visitor->Stopped()) VisitListedPaths(*options.filesFrom, options.nulSeparated, &walker, visitor);
+    if (options.filesFrom && !visitor->Stopped()) {
+        VisitListedPaths(*options.filesFrom, options.nulSeparated, &walker, visitor);
+    }
 }
 
 }  // namespace plx::cli
