@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "pellux/pellux_version.h"
+
 namespace plx::test {
 namespace {
 
@@ -1404,10 +1406,12 @@ TEST(Help, ExplainsEveryOptionAndTheManualPageToo) {
     manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
     for (const std::string& o : options) EXPECT_NE(manual.find(o), std::string::npos) << o << " not in pellux.1";
 
+    // The tool's version and the run-time version of the library it loaded,
+    // both the project's version here.
     const RunResult version = RunTool({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("pellux [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
-    EXPECT_NE(manual.find("\"" + version.out.substr(0, version.out.size() - 1) + "\""), std::string::npos)
+    EXPECT_EQ(version.out, "pellux " PELLUX_VERSION_STRING "\nlibrary " PELLUX_VERSION_STRING "\n");
+    EXPECT_NE(manual.find("\"pellux " PELLUX_VERSION_STRING "\""), std::string::npos)
         << "the manual page's title line names another version";
 }
 

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "system.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -229,8 +231,12 @@ void PrintHelp(std::FILE* out) {
     std::fputs(kHelp, out);
 }
 
+// The tool's version, and the version of the library it runs with, which
+// the system may have updated since the tool was built.
 void PrintVersion(std::FILE* out) {
     std::fputs("pellux " PELLUX_TOOL_VERSION "\n", out);
+    const std::string library = LibraryVersion();
+    if (!library.empty()) std::fprintf(out, "library %s\n", library.c_str());
 }
 
 void PrintUsageHint(std::FILE* out) {

@@ -94,6 +94,10 @@ std::int32_t WriteAll(std::int32_t handle, const void* data, std::int32_t count)
 // Windows string loader: characters copied, 0 for an absent id.
 std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t size);
 
+// The run-time version of the library the tool is linked to, or an empty
+// string where the library has no call that tells it (the Windows DLL).
+std::string LibraryVersion();
+
 std::string ErrorText(int error);
 
 }  // namespace plx::cli

@@ -249,6 +249,10 @@ std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t si
     return PelluxLoadString(id, buffer, size);
 }
 
+std::string LibraryVersion() {
+    return PelluxVersionString();
+}
+
 std::string ErrorText(int error) {
     return std::strerror(error);
 }

@@ -330,6 +330,10 @@ std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t si
     return LoadStringA(GetModuleHandleA("PELLUX.DLL"), id, buffer, size);
 }
 
+std::string LibraryVersion() {
+    return {};  // PELLUX.DLL exports its four entry points only
+}
+
 std::string ErrorText(int error) {
     return std::strerror(error);
 }

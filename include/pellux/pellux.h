@@ -14,6 +14,10 @@
 
 #include <stdint.h>
 
+/* PELLUX_VERSION_MAJOR, _MINOR, _PATCH and PELLUX_VERSION_STRING: the
+ * version of these headers. */
+#include <pellux/pellux_version.h>
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define PELLUX_CALL __stdcall
 #elif defined(_WIN32)
@@ -176,6 +180,12 @@ typedef int32_t(PELLUX_CDECL *TarviProbeProc)(int32_t constant13, LentStream *st
  * IDs 5000 + 3k .. 5002 + 3k (k = 0..81): family name, the family's codes
  * as three-digit texts joined by commas ("006,007,048,707"), flag "0". */
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxLoadString(uint32_t id, char *buffer, int32_t size);
+
+/* The version of the library that is loaded, "MAJOR.MINOR.PATCH": the
+ * PELLUX_VERSION_STRING it was built with, which may be newer than the
+ * headers a program was compiled against (same major version, same
+ * SONAME). A static string; never null. */
+PELLUX_EXPORT const char *PELLUX_CALL PelluxVersionString(void);
 #endif
 
 #ifdef __cplusplus
