@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are
 # missing and we may install (root). Prints what is missing otherwise.
-#   scripts/deps.sh            the Linux build and its tests
+#   scripts/deps.sh            the Linux build, its tests and the Debian packages
 #   scripts/deps.sh windows    also the 32-bit Windows cross-build and Wine
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmagic-dev)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmagic-dev pkg-config
+          binutils git build-essential debhelper devscripts lintian)
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386)
 fi
