@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: the Linux build, the sanitizer build (AddressSanitizer
 # and UBSan, header tail poisoned), ThreadSanitizer (concurrent calls), the
-# 32-bit Windows DLL under Wine, the release build (profile feedback), and a
-# bounded fuzzing run of every fuzz target (a minute each).
+# 32-bit Windows DLL under Wine, the Debian packages (built, checked with
+# lintian, installed, used and removed), the release build (profile
+# feedback), and a bounded fuzzing run of every fuzz target (a minute each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh windows
@@ -13,6 +14,9 @@ for preset in default asan tsan mingw; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$(nproc)"
 done
+
+echo "== debian packages"
+scripts/debian_packages.sh build-deb
 
 echo "== release"
 scripts/release_build.sh build-release
