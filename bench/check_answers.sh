@@ -37,7 +37,7 @@ mode="${1:-}"
 build="${2:-$root/build-bench}"
 answers="${3:-$build/answers}"
 generated="${PELLUX_ANSWERS_GENERATED:-200000}"
-case "$mode" in record|reference|check) ;; *) sed -n '2,32p' "$0" >&2; exit 2 ;; esac
+case "$mode" in record|reference|check) ;; *) awk 'NR > 1 && !/^#/ { exit } NR > 1 && !/SPDX-License-Identifier/' "$0" >&2; exit 2 ;; esac
 mkdir -p "$answers"
 answers="$(cd "$answers" && pwd)"
 

@@ -23,7 +23,7 @@ jobs="${2:-1}"
 shift 2 2>/dev/null || shift $#
 wanted=" ${*:-block file file-tarvi load_string} "
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then
-  sed -n '2,18p' "$0" >&2
+  awk 'NR > 1 && !/^#/ { exit } NR > 1 && !/SPDX-License-Identifier/' "$0" >&2
   exit 2
 fi
 

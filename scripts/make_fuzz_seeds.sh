@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 if [ -z "${1:-}" ]; then
-  sed -n '2,13p' "$0" >&2
+  awk 'NR > 1 && !/^#/ { exit } NR > 1 && !/SPDX-License-Identifier/' "$0" >&2
   exit 2
 fi
 out="$1"
