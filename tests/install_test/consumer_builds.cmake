@@ -24,7 +24,8 @@ endfunction()
 
 set(sample "${SOURCE_DIR}/samples/wordperfect-5.1.wp")
 set(sample_line "${sample}: WordPerfect for Windows 5.1-5.2 (code 7, version 1)\n")
-# Answered by the sibling, which the shared library finds beside itself.
+# Answered by the sibling, which the library finds beside the file that
+# holds it.
 set(icon "${SOURCE_DIR}/tests/fixtures/icon_48x48.ico")
 set(icon_line "${icon}: unnamed format 517 (code 517, version 0)\n")
 set(jobs 4)
@@ -49,16 +50,31 @@ elseif(WAY STREQUAL "static")
   if(NOT archives MATCHES "(^|;)lib[^;]*/libpellux\\.a(;|$)" OR shared)
     message(FATAL_ERROR "static install: archives [${archives}], shared objects [${shared}]")
   endif()
-  # The installed tool, linked statically, answers as the shared one does.
-  file(GLOB tool "${prefix}/bin/pellux")
-  run("installed static pellux" "${tool}" -b "${sample}")
-  expect_output("installed static pellux" "WordPerfect for Windows 5.1-5.2 (code 7, version 1)\n")
+  # The installed tool, linked statically, answers as the shared one does,
+  # the sibling beside it answering for the icon.
+  set(tool "${prefix}/bin/pellux")
+  if(NOT EXISTS "${prefix}/bin/TARVI.DLL")
+    file(GLOB_RECURSE siblings RELATIVE "${prefix}" "${prefix}/*TARVI.DLL")
+    message(FATAL_ERROR "static install: TARVI.DLL is not beside the tool in bin/ but at [${siblings}]")
+  endif()
+  run("installed static pellux" "${tool}" -b "${sample}" "${icon}")
+  expect_output("installed static pellux"
+    "WordPerfect for Windows 5.1-5.2 (code 7, version 1)\nWindows Icon (code 517, version 0)\n")
+  find_program(READELF readelf REQUIRED)
+  run("readelf -d the static pellux" ${READELF} -d "${tool}")
+  if(out MATCHES "RPATH|RUNPATH")
+    message(FATAL_ERROR "the static pellux has a run path:\n${out}")
+  endif()
 
+  # A program linked with the archive finds the sibling once a copy lies
+  # beside it.
+  set(cmake_consumer "${WORK_DIR}/cmake-consumer")
   run("configure the find_package consumer" ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/consumer"
-    -B "${WORK_DIR}/cmake-consumer" -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}")
-  run("build the find_package consumer" ${CMAKE_COMMAND} --build "${WORK_DIR}/cmake-consumer")
-  run("run the find_package consumer" "${WORK_DIR}/cmake-consumer/consumer" "${sample}")
-  expect_output("static find_package consumer" "${sample_line}")
+    -B "${cmake_consumer}" -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}")
+  run("build the find_package consumer" ${CMAKE_COMMAND} --build "${cmake_consumer}")
+  file(COPY_FILE "${prefix}/bin/TARVI.DLL" "${cmake_consumer}/TARVI.DLL")
+  run("run the find_package consumer" "${cmake_consumer}/consumer" "${sample}" "${icon}")
+  expect_output("static find_package consumer" "${sample_line}${icon_line}")
 
   find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
   find_program(C_COMPILER NAMES cc gcc clang REQUIRED)
