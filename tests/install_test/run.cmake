@@ -4,7 +4,8 @@
 # installed program and library has $ORIGIN-relative run paths only, runs
 # the installed tool (the sibling answering from its installed place), and
 # builds and runs a small consumer program against the installed package
-# twice: with find_package(pellux) and with pkg-config. A host that copies
+# twice: with find_package(pellux), also through a link to the library
+# directory, and with pkg-config. A host that copies
 # the library and the sibling into one directory of its own is served too.
 #
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -DGENERATOR=...
@@ -116,6 +117,18 @@ run("configure the find_package consumer" ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_L
 run("build the find_package consumer" ${CMAKE_COMMAND} --build "${cmake_build}")
 run("run the find_package consumer" "${cmake_build}/consumer" "${sample}" "${icon}")
 expect_output("find_package consumer" "${sample}: ${name}\n${icon_consumer}")
+# The package found through a link to the library directory (as /lib links
+# to /usr/lib on Debian) still finds the prefix it was installed in.
+get_filename_component(linked_parent "${WORK_DIR}/linked/${LIBDIR}" DIRECTORY)
+file(MAKE_DIRECTORY "${linked_parent}")
+file(CREATE_LINK "${prefix}/${LIBDIR}" "${WORK_DIR}/linked/${LIBDIR}" SYMBOLIC)
+set(linked_build "${WORK_DIR}/linked-consumer")
+run("configure the consumer of the linked package" ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/consumer"
+  -B "${linked_build}" -G "${GENERATOR}" "-Dpellux_DIR=${WORK_DIR}/linked/${LIBDIR}/cmake/pellux"
+  "-DCMAKE_C_FLAGS=${SANITIZE_FLAGS}")
+run("build the consumer of the linked package" ${CMAKE_COMMAND} --build "${linked_build}")
+run("run the consumer of the linked package" "${linked_build}/consumer" "${sample}")
+expect_output("consumer of the linked package" "${sample}: ${name}\n")
 
 # pkg-config
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
