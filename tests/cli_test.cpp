@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "pellux/pellux_version.h"
+#include "pellux/pellux.h"
 
 namespace plx::test {
 namespace {

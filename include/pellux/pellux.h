@@ -14,9 +14,13 @@
 
 #include <stdint.h>
 
-/* PELLUX_VERSION_MAJOR, _MINOR, _PATCH and PELLUX_VERSION_STRING: the
- * version of these headers. */
-#include <pellux/pellux_version.h>
+/* The version of this header. Compare with the version the loaded library
+ * reports (PelluxVersionString) where it matters. Raised together with the
+ * project's version; the build stops when the two differ. */
+#define PELLUX_VERSION_MAJOR 0
+#define PELLUX_VERSION_MINOR 2
+#define PELLUX_VERSION_PATCH 0
+#define PELLUX_VERSION_STRING "0.2.0"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define PELLUX_CALL __stdcall

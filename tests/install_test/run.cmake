@@ -35,7 +35,6 @@ string(REGEX MATCH "^[0-9]+" major "${VERSION}")
 set(private "${LIBDIR}/pellux")
 foreach(file
     ${INCLUDEDIR}/pellux/pellux.h
-    ${INCLUDEDIR}/pellux/pellux_version.h
     ${BINDIR}/pellux
     ${MANDIR}/man1/pellux.1
     ${LIBDIR}/libpellux.so
