@@ -4,18 +4,63 @@
 # C++ symbol of the implementation, no unversioned export.
 #
 #   tests/exported_symbols_test.sh LIBRARY VERSION_SCRIPT
+#   tests/exported_symbols_test.sh --self-test   (the map reader alone)
 set -euo pipefail
+
+# "node symbol" for every name in a global: list of a version script. The
+# script is read as tokens, whatever its layout: comments dropped, then
+# "{", "}", ";" and "global:"/"local:" split apart, so that several names on
+# one line, a name on the global: line and a node that inherits another
+# ("PELLUX_0.3 { global: X; } PELLUX_0;") are read alike.
+map_exports() {
+  tr '\n' ' ' < "$1" | sed -E -e 's#/\*([^*]|\*+[^*/])*\*+/# #g' \
+    -e 's/([{};])/ \1 /g' -e 's/(global|local)[[:space:]]*:/ \1: /g' | tr -s '[:space:]' '\n' | awk '
+    $0 == "{"       { node = previous; scope = ""; next }
+    $0 == "}"       { node = ""; scope = ""; next }
+    $0 == "global:" { scope = "global"; next }
+    $0 == "local:"  { scope = "local"; next }
+    $0 == ";"       { next }
+    node != "" && scope == "global" { print node, $0 }
+    { previous = $0 }'
+}
+
+if [ "${1:-}" = --self-test ]; then
+  map=$(mktemp)
+  trap 'rm -f "$map"' EXIT
+  cat > "$map" <<'MAP'
+/* a comment with global: and a; in it */
+PELLUX_0 {
+  global: First;
+    Second; Third;   /* two on a line */
+    Fourth
+      ;
+  local:
+    *;
+};
+PELLUX_0.3 { global: Added; } PELLUX_0;
+PELLUX_0.4 {
+  global:
+    Later; /* spread
+    over lines; Hidden; */
+} PELLUX_0.3;
+MAP
+  read_pairs=$(map_exports "$map")
+  expected_pairs=$(printf '%s\n' "PELLUX_0 First" "PELLUX_0 Second" "PELLUX_0 Third" "PELLUX_0 Fourth" \
+    "PELLUX_0.3 Added" "PELLUX_0.4 Later")
+  if [ "$read_pairs" != "$expected_pairs" ]; then
+    echo "the map reader is wrong (< expected, > read):" >&2
+    diff <(printf '%s\n' "$expected_pairs") <(printf '%s\n' "$read_pairs") >&2 || true
+    exit 1
+  fi
+  echo "map reader: $(printf '%s\n' "$read_pairs" | wc -l) exports in 3 nodes"
+  exit 0
+fi
+
 library="$1"
 map="$2"
 command -v readelf >/dev/null || { echo "readelf is missing" >&2; exit 1; }
 
-# "node symbol" for every global symbol of the map (comments dropped).
-expected=$(sed -e 's|/\*.*\*/||g' -e '/\/\*/,/\*\//d' "$map" | awk '
-  /^[[:space:]]*[A-Za-z_][A-Za-z0-9_.]*[[:space:]]*\{/ { node = $1; sub(/\{.*/, "", node); scope = ""; next }
-  /global:/ { scope = "global"; next }
-  /local:/  { scope = "local"; next }
-  scope == "global" && /;/ { s = $0; gsub(/[[:space:];]/, "", s); if (s != "") print node, s }
-' | sort)
+expected=$(map_exports "$map" | sort)
 [ -n "$expected" ] || { echo "no exports read from $map" >&2; exit 1; }
 nodes=$(printf '%s\n' "$expected" | awk '{print $1}' | sort -u)
 
