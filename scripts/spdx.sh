@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Puts the licence identifier line "SPDX-License-Identifier: BSD-2-Clause"
-# at the top of every source, header, script and build file of the tree that
-# lacks it (after a "#!" line), in the file's own comment syntax; running it
-# again changes nothing. With --check it changes nothing and fails, naming
-# them, when files lack the line.
+# SPDX-License-Identifier: BSD-2-Clause
+# Puts the licence identifier line (the SPDX identifier of the BSD 2-Clause
+# licence, as on line 2 of this script) at the top of every source, header,
+# script and build file of the tree that lacks it: line 1, or line 2 after a
+# "#!" line, in the file's own comment syntax. Running it again changes
+# nothing. With --check it changes nothing and fails, naming them, when
+# files lack that exact line there. A file that begins with another licence
+# identifier is left alone and named; both modes then fail.
 #
 #   C and C++ (.c .h .cpp .hpp, .h.in)            /* ... */ or // ...
 #   CMake (CMakeLists.txt .cmake .cmake.in), shell and Python scripts (by
@@ -52,18 +55,27 @@ line_for() {
 }
 
 lacking=0
+other=0
 while IFS= read -r -d '' path; do
   [ -f "$path" ] && [ ! -L "$path" ] || continue
   comment=$(line_for "$path")
   [ -n "$comment" ] || continue
-  head -n 5 "$path" | grep -q "SPDX-License-Identifier:" && continue
+  shebang=0
+  head -n 1 "$path" | grep -q '^#!' && shebang=1
+  present=$(sed -n "$((shebang + 1))p" "$path")
+  [ "$present" = "$comment" ] && continue
+  if [[ "$present" == *SPDX-License-Identifier:* ]]; then
+    other=$((other + 1))
+    echo "another licence line, left alone: $path: $present" >&2
+    continue
+  fi
   lacking=$((lacking + 1))
   if [ "$check" = 1 ]; then
     echo "no licence line: $path" >&2
     continue
   fi
   tmp="$path.spdx.$$"
-  if head -n 1 "$path" | grep -q '^#!'; then
+  if [ "$shebang" = 1 ]; then
     { head -n 1 "$path"; printf '%s\n' "$comment"; tail -n +2 "$path"; } > "$tmp"
   else
     { printf '%s\n' "$comment"; cat "$path"; } > "$tmp"
@@ -73,8 +85,13 @@ while IFS= read -r -d '' path; do
   echo "added: $path"
 done < <(git ls-files -z --cached --others --exclude-standard)
 
+status=0
 if [ "$check" = 1 ] && [ "$lacking" -gt 0 ]; then
   echo "$lacking files lack the licence line: run scripts/spdx.sh" >&2
-  exit 1
+  status=1
 fi
-exit 0
+if [ "$other" -gt 0 ]; then
+  echo "$other files begin with another licence line" >&2
+  status=1
+fi
+exit "$status"
