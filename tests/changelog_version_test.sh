@@ -6,12 +6,13 @@
 set -euo pipefail
 changelog="$1/debian/changelog"
 [ -f "$changelog" ] || { echo "missing $changelog" >&2; exit 1; }
-# "pellux (0.2.0-1) unstable; urgency=medium": the upstream part of the version.
+# "pellux (0.2.0) unstable; urgency=medium" (a native package); a Debian
+# revision or an epoch, should one appear, is not part of the version.
 newest=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$changelog")
 upstream=${newest%-*}
 upstream=${upstream#*:}
 if [ "$upstream" != "$2" ]; then
-  echo "debian/changelog is at $newest, the project at $2: add a changelog entry (dch -v $2-1)" >&2
+  echo "debian/changelog is at $newest, the project at $2: add a changelog entry (dch -v $2)" >&2
   exit 1
 fi
 echo "debian/changelog: $newest"
