@@ -86,6 +86,12 @@ cc "$consumer/consumer.c" $(pkg-config --cflags --libs pellux) -o "$out/work/pkg
 cmake -S "$consumer" -B "$out/work/cmake-consumer" >/dev/null
 cmake --build "$out/work/cmake-consumer" >/dev/null
 [ "$("$out/work/cmake-consumer/consumer" "$icon")" = "$expected" ] || { echo "find_package consumer failed" >&2; exit 1; }
+# With /bin first on the PATH, CMake looks below / first and, where /lib
+# links to /usr/lib, finds the package as /lib/<multiarch>/cmake/pellux.
+PATH=/bin:/usr/bin cmake -S "$consumer" -B "$out/work/cmake-consumer-bin" >/dev/null
+PATH=/bin:/usr/bin cmake --build "$out/work/cmake-consumer-bin" >/dev/null
+[ "$("$out/work/cmake-consumer-bin/consumer" "$icon")" = "$expected" ] ||
+  { echo "find_package consumer with /bin first on the PATH failed" >&2; exit 1; }
 
 echo "== remove"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null
