@@ -1231,7 +1231,25 @@ TEST(Special, PipesDevicesAndSocketsAreReportedNotRead) {
 // Identifies two files, then waits on what never comes: a FIFO read with -s
 // that no writer opens, or a list on standard input that stalls. The
 // signal comes once both records are out.
+#if defined(__SANITIZE_THREAD__)
+#define PELLUX_HAVE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PELLUX_HAVE_TSAN 1
+#endif
+#endif
+
+// ThreadSanitizer holds back a signal that lands outside a blocking call and
+// now and then never hands it to the tool's handler: the tests that stop the
+// tool by a signal run in the other builds.
+#if defined(PELLUX_HAVE_TSAN)
+#define PELLUX_SKIP_UNDER_TSAN() GTEST_SKIP() << "signals are delivered late under ThreadSanitizer"
+#else
+#define PELLUX_SKIP_UNDER_TSAN() (void)0
+#endif
+
 TEST(Special, AnInterruptedScanKeepsEveryRecordAndSaysSo) {
+    PELLUX_SKIP_UNDER_TSAN();
     TempTree tree;
     const std::string a = tree.Write("a.txt", kText);
     const std::string b = tree.Write("b.gif", SampleBytes("gif.gif"));
@@ -1276,6 +1294,7 @@ TEST(Special, AnInterruptedScanKeepsEveryRecordAndSaysSo) {
 // that never ends, still ends on SIGINT: the first ends the wait (or the
 // read), and should the tool still run, the second ends it the default way.
 TEST(Special, AStopSignalEndsAToolStuckOnItsOutputOrItsInput) {
+    PELLUX_SKIP_UNDER_TSAN();
     TempTree tree;
     const std::string gif = tree.Write("a.gif", SampleBytes("gif.gif"));
     std::string list;
