@@ -12,8 +12,6 @@
 //   --generated N    generated inputs (default 200000)
 //   --seed S         seed of the generated inputs
 //   --jobs N         worker processes (default 6)
-//   --narrow         the SSE2 copies of the scanning recognisers, where the
-//                    processor would take their AVX2 copies
 //   --dump KEY FILE  writes the input whose key is KEY (as a check prints it, without
 //                    the leading B or P) to FILE and stops
 //
@@ -53,7 +51,6 @@
 #include "bench/inputs.h"
 #include "frame/context.h"
 #include "frame/dispatch_tables.h"
-#include "frame/wide_scans.h"
 #include "pellux/pellux.h"
 
 namespace {
@@ -745,7 +742,7 @@ int Check(const AnswerSet& now, const std::string& baselinePath) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: pellux_answers [--captured DIR] [--files DIR]... [--generated N] [--seed S] "
-                 "[--jobs N] [--narrow] (record|check) ANSWERS\n");
+                 "[--jobs N] (record|check) ANSWERS\n");
     return 2;
 }
 
@@ -773,8 +770,6 @@ int main(int argc, char** argv) {
             mode = "dump";
         } else if (a == "--jobs" && i + 1 < argc) {
             jobs = std::strtoull(argv[++i], nullptr, 10);
-        } else if (a == "--narrow") {
-            plx::ForceNarrowScans(true);
         } else if (a == "--seed" && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 0);
         } else if ((a == "record" || a == "check") && i + 1 < argc && mode.empty()) {

@@ -29,8 +29,6 @@
 # Inputs are also the project's samples, the shared corpus when present, any
 # fuzz corpus directories under fuzz/ (their list is fixed at record time),
 # and 200000 generated inputs (PELLUX_ANSWERS_GENERATED overrides).
-# PELLUX_ANSWERS_NARROW=1 takes the SSE2 copies of the scanning recognisers
-# where the processor would take their AVX2 copies.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 mode="${1:-}"
@@ -43,7 +41,8 @@ answers="$(cd "$answers" && pwd)"
 
 capture() {
   local tree="$answers/capture-build" out="$answers/captured"
-  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_BENCH_CAPTURE=ON >/dev/null
+  # The wrapped calls stay calls only without link-time optimisation.
+  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF -DPELLUX_BENCH_CAPTURE=ON >/dev/null
   rm -rf "$out.new" && mkdir -p "$out.new"
   local programs
   programs=$(cd "$root/tests" && ls ./*_test.cpp | sed 's|^\./||; s|\.cpp$||')
@@ -92,7 +91,6 @@ else
   cmake --build "$build" --target pellux_answers >/dev/null
 fi
 args=(--captured "$answers/captured" --generated "$generated")
-[ "${PELLUX_ANSWERS_NARROW:-0}" = 1 ] && args+=(--narrow)
 while IFS= read -r d; do [ -d "$d" ] && args+=(--files "$d"); done <"$dirs_file"
 if [ "$mode" != check ]; then
   "$program" "${args[@]}" record "$answers/baseline.txt"

@@ -3,9 +3,8 @@
 // the profiles it leaves behind tell the compiler which paths are taken and
 // how often. The inputs are the benchmark's shapes, drawn from a seed of
 // their own and cut to lengths from a few bytes to 4 KiB, and the files of
-// the directories named on the command line. The last pass takes the SSE2
-// copies of the scanning recognisers, which processors without AVX2 run;
-// then every string of the catalogue is read once.
+// the directories named on the command line; then every string of the
+// catalogue is read once.
 //
 //   pellux_train WORK_DIR [DIR...]
 //
@@ -20,7 +19,6 @@
 #include <vector>
 
 #include "bench/inputs.h"
-#include "frame/wide_scans.h"
 #include "pellux/pellux.h"
 
 namespace {
@@ -87,7 +85,6 @@ int main(int argc, char** argv) {
 
     std::int64_t recognised = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
-        plx::ForceNarrowScans(pass == kPasses - 1);
         for (const Buffer& b : blocks) {
             std::uint32_t version = 0;
             recognised += PelluxBlock(b.data(), static_cast<std::int32_t>(b.size()), 0, &version) > 0;
@@ -97,7 +94,6 @@ int main(int argc, char** argv) {
             recognised += PelluxFile(path.c_str(), 0, &version, nullptr) > 0;
         }
     }
-    plx::ForceNarrowScans(false);
     // And the catalogue, as a host reads it to name what it found: formats
     // from ID 20 in groups of four, families from 5000 in groups of three,
     // each up to the first group without a name.

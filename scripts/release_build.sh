@@ -31,7 +31,7 @@ configure() {
   cmake -S . -B "$tree" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "${extra[@]}" "$@" >/dev/null
 }
 
-configure "$training" -DPELLUX_BUILD_TESTS=OFF -DPELLUX_BUILD_BENCH=OFF -DPELLUX_PROFILE_GENERATE="$profiles"
+configure "$training" -DPELLUX_BUILD_TESTS=OFF -DPELLUX_BUILD_BENCH=OFF -DPELLUX_LTO=OFF -DPELLUX_PROFILE_GENERATE="$profiles"
 cmake --build "$training" --target pellux_train
 rm -rf "$profiles"
 "$training/pellux_train" "$training/inputs" samples "${directories[@]}"

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "recognisers/byte_search.h"
 
 namespace plx {
 
@@ -42,17 +40,17 @@ bool RulerMarksAt(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
     return true;
 }
 
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
 // A space is no ruler mark, and a line of text nearly always has one among
 // its first kRulerMarkRun bytes: one look at them settles most lines
 // without the byte-by-byte test, whose way out no processor predicts.
 bool SpaceAmongRun(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
-    static_assert(kRulerMarkRun > 16 && kRulerMarkRun <= 32);
+    using namespace search;
+    static_assert(kRulerMarkRun > kBlockBytes && kRulerMarkRun <= 2 * kBlockBytes);
     if (start + kRulerMarkRun > n) return false;
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start + kRulerMarkRun - 16));
-    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(head, space), _mm_cmpeq_epi8(tail, space))) != 0;
+    const Block head = Load(p + start);
+    const Block tail = Load(p + start + kRulerMarkRun - kBlockBytes);
+    return Mask(Or(Equal(head, 0x20), Equal(tail, 0x20))) != 0;
 }
 #else
 bool SpaceAmongRun(const std::uint8_t*, std::int32_t, std::int32_t) { return false; }
@@ -65,7 +63,7 @@ void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, 
     }
 }
 
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
 // Line starts behind the LFs in [from, n).
 void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, std::int32_t n) {
     while (from < n && !(s.lineStartDot && s.rulerStart)) {
@@ -76,34 +74,33 @@ void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, s
     }
 }
 
-// Sixteen bytes into the running highest byte and stray controls; the LFs
-// among them as a bit mask.
+// A block into the running highest byte and stray controls; the LFs among
+// them as a bit mask.
 struct BlockSummary {
-    __m128i highest = _mm_setzero_si128();
-    __m128i control = _mm_setzero_si128();
+    search::Block highest = search::Zero();
+    search::Block control = search::Zero();
 
-    static __m128i Splat(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
     std::uint64_t add(const std::uint8_t* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        highest = _mm_max_epu8(highest, v);
-        const __m128i isLf = _mm_cmpeq_epi8(v, Splat(0x0A));
-        const __m128i allowed =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, Splat(0x09)), isLf), _mm_cmpeq_epi8(v, Splat(0x0D)));
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, Splat(0x1F)), v);
-        control = _mm_or_si128(control, _mm_andnot_si128(allowed, low));
-        return static_cast<std::uint16_t>(_mm_movemask_epi8(isLf));
+        using namespace search;
+        const Block v = Load(at);
+        highest = Max(highest, v);
+        const Block isLf = Equal(v, 0x0A);
+        const Block allowed = Or(Or(Equal(v, 0x09), isLf), Equal(v, 0x0D));
+        control = Or(control, AndNot(allowed, AtMost(v, 0x1F)));
+        return Lanes(isLf);
     }
     // An FF and a stray control seen: neither fact can change any more.
     bool settled() const {
-        return _mm_movemask_epi8(control) != 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(highest, Splat(0xFF))) != 0;
+        using namespace search;
+        return Mask(control) != 0 && Mask(Equal(highest, 0xFF)) != 0;
     }
     void into(HeaderSummary& s) const {
-        alignas(16) std::uint8_t lanes[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
+        std::uint8_t lanes[search::kBlockBytes];
+        search::Store(highest, lanes);
         for (const std::uint8_t c : lanes) {
             if (c > s.highest) s.highest = c;
         }
-        s.oddControl = _mm_movemask_epi8(control) != 0;
+        s.oddControl = search::Mask(control) != 0;
     }
 };
 #endif
@@ -113,10 +110,11 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     if (p == nullptr || n <= 0) return s;
     NoteLineStart(s, p, 0, n);
     std::int32_t k = 0;
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     // 64 bytes at a time, then 16, and behind them the bytes one at a time.
     // Binary data settles the byte facts within a few hundred bytes; the
     // line starts behind that are found by a search for LFs alone.
+    static_assert(search::kBlockBytes == 16);
     BlockSummary blocks;
     for (; k + 64 <= n; k += 64) {
         std::uint64_t lfs = blocks.add(p + k) | blocks.add(p + k + 16) << 16 | blocks.add(p + k + 32) << 32 |

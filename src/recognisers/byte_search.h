@@ -1,9 +1,10 @@
 // Searches through the header for the recognisers whose loops walk it in
 // search of a few byte values: each returns the position of the next byte of
 // interest, so the loop can jump there instead of looking at every byte in
-// between. Where the processor has SSE2 they look at 16 bytes at a time, in
-// the AVX2 copies of the scanning recognisers (recognisers/wide/) 32; on
-// other targets they look at one byte at a time, with the same results.
+// between. Where the processor has SSE2 they look at 16 bytes at a time; on
+// other targets they look at one byte at a time, with the same results. This
+// header is the one place that holds processor-specific code: recognisers
+// build their block tests from the operations below.
 //
 // Every search covers [from, to) and answers the first position in it whose
 // byte is of interest, or max(from, to) when there is none. The caller keeps
@@ -16,52 +17,16 @@
 #include <cstring>
 
 #include "frame/context.h"
-#include "recognisers/scan_variant.h"
 
-#if defined(PELLUX_WIDE_SCANS)
-#include <immintrin.h>
-#define PELLUX_SCAN_BLOCKS 1
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #define PELLUX_SCAN_BLOCKS 1
 #endif
 
 namespace plx {
-PELLUX_SCAN_VARIANT_BEGIN
 namespace search {
 
-// Block tests that capture nothing are types of their own here and in the
-// recognisers, not lambdas: a lambda without captures converts to a function
-// pointer, compiled without the wide copy's target, passing blocks by value.
-#if defined(PELLUX_WIDE_SCANS)
-constexpr std::int32_t kBlockBytes = 32;
-using Block = __m256i;
-inline Block Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline Block Splat(std::uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
-inline Block Equal(Block v, std::uint8_t b) { return _mm256_cmpeq_epi8(v, Splat(b)); }
-inline Block Or(Block a, Block b) { return _mm256_or_si256(a, b); }
-inline Block And(Block a, Block b) { return _mm256_and_si256(a, b); }
-inline Block AndNot(Block notThis, Block b) { return _mm256_andnot_si256(notThis, b); }
-// Bytes of at most limit (unsigned).
-inline Block AtMost(Block v, std::uint8_t limit) { return _mm256_cmpeq_epi8(_mm256_min_epu8(v, Splat(limit)), v); }
-// Bytes of at least limit (unsigned).
-inline Block AtLeast(Block v, std::uint8_t limit) { return _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(limit)), v); }
-// Bytes 0x80 and above: their top bit is the mask already.
-inline Block High(Block v) { return v; }
-inline int Mask(Block m) { return _mm256_movemask_epi8(m); }
-// A block's marks as the low 32 bits of a wider mask.
-inline std::uint64_t Lanes(Block m) { return static_cast<std::uint32_t>(Mask(m)); }
-
-// What blockAt marks among the 64 bytes from at, as bits from at; 0 when
-// nothing is marked, found with one test of the two blocks together.
-template <typename BlockAt>
-inline std::uint64_t MarksOf64(BlockAt blockAt, const std::uint8_t* at) {
-    const Block m0 = blockAt(at);
-    const Block m1 = blockAt(at + 32);
-    if (Mask(Or(m0, m1)) == 0) return 0;
-    return Lanes(m0) | Lanes(m1) << 32;
-}
-#elif defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
 constexpr std::int32_t kBlockBytes = 16;
 using Block = __m128i;
 inline Block Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -76,9 +41,26 @@ inline Block AtMost(Block v, std::uint8_t limit) { return _mm_cmpeq_epi8(_mm_min
 inline Block AtLeast(Block v, std::uint8_t limit) { return _mm_cmpeq_epi8(_mm_max_epu8(v, Splat(limit)), v); }
 // Bytes 0x80 and above: their top bit is the mask already.
 inline Block High(Block v) { return v; }
+// Every bit of a lane set where the byte is 0x80 or above.
+inline Block HighLanes(Block v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
+// The larger byte of each lane (unsigned).
+inline Block Max(Block a, Block b) { return _mm_max_epu8(a, b); }
+inline Block Zero() { return _mm_setzero_si128(); }
 inline int Mask(Block m) { return _mm_movemask_epi8(m); }
 // A block's marks as the low 16 bits of a wider mask.
 inline std::uint64_t Lanes(Block m) { return static_cast<std::uint16_t>(Mask(m)); }
+// The block's bytes in memory order.
+inline void Store(Block v, std::uint8_t (&out)[kBlockBytes]) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
+
+// Byte counters, one per lane: Count adds one to each lane where marks (a
+// comparison's result, all bits set) is set; a lane holds at most 255, so
+// the caller takes the Sum before that many blocks have been counted.
+inline Block Count(Block counters, Block marks) { return _mm_sub_epi8(counters, marks); }
+inline std::int32_t Sum(Block counters) {
+    const __m128i halves = _mm_sad_epu8(counters, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
+}
+constexpr std::int32_t kMaxBlocksPerSum = 255;
 
 // What blockAt marks among the 64 bytes from at, as bits from at; 0 when
 // nothing is marked, found with one test of the four blocks together.
@@ -294,19 +276,6 @@ inline std::int32_t FindAnyOfThree(const HeaderView h, std::int32_t from, std::i
     return FindFirst(h, from, to, block, [a, b, c](std::uint8_t x) { return x == a || x == b || x == c; });
 }
 
-// The next byte of 0x80 or above.
-inline std::int32_t FindHighByte(const HeaderView h, std::int32_t from, std::int32_t to) {
-#if defined(PELLUX_SCAN_BLOCKS)
-    struct HighBlock {
-        Block operator()(Block v) const { return High(v); }
-    };
-    const HighBlock block;
-#else
-    const auto block = nullptr;
-#endif
-    return FindFirst(h, from, to, block, [](std::uint8_t c) { return c >= 0x80; });
-}
-
 // The next byte of at least limit.
 inline std::int32_t FindAtLeast(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t limit) {
 #if defined(PELLUX_SCAN_BLOCKS)
@@ -325,16 +294,6 @@ inline std::int32_t FindControlExcept(const HeaderView h, std::int32_t from, std
     const auto block = nullptr;
 #endif
     return FindFirst(h, from, to, block, [except](std::uint8_t c) { return c < 0x20 && c != except; });
-}
-
-// The next byte equal to a, or below 0x20 (a control).
-inline std::int32_t FindByteOrControl(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t a) {
-#if defined(PELLUX_SCAN_BLOCKS)
-    const auto block = [a](Block v) { return Or(Equal(v, a), AtMost(v, 0x1F)); };
-#else
-    const auto block = nullptr;
-#endif
-    return FindFirst(h, from, to, block, [a](std::uint8_t c) { return c == a || c < 0x20; });
 }
 
 // Two bytes in a row, for PairStops.
@@ -402,5 +361,4 @@ inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
 }
 
 }  // namespace search
-PELLUX_SCAN_VARIANT_END
 }  // namespace plx

@@ -7,10 +7,8 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
-#include "recognisers/scan_variant.h"
 
 namespace plx {
-PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::int32_t kEpsPreview = 503;
@@ -212,7 +210,6 @@ std::int32_t FindRunEnd(const HeaderView h, std::int32_t p, std::uint8_t also) {
 }  // namespace
 
 std::int32_t CheckHpgl() {
-    PELLUX_USE_WIDE_SCANS(CheckHpgl);
     const HeaderView h = Header();
     const std::int32_t len = h.size();
     const std::int32_t limit = len - kHpglTailReserve;
@@ -309,5 +306,4 @@ std::int32_t CheckAmiDrawSdw() {
     return kAmiDrawSdw;
 }
 
-PELLUX_SCAN_VARIANT_END
 }  // namespace plx

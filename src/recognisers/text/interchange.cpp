@@ -5,10 +5,8 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
-#include "recognisers/scan_variant.h"
 
 namespace plx {
-PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -77,7 +75,6 @@ constexpr bool IsLineEnd(std::int32_t c) { return c == kCr || c == kLf; }
 }  // namespace
 
 std::int32_t CheckNavyDif() {
-    PELLUX_USE_WIDE_SCANS(CheckNavyDif);
     // The slot keeps all bits set when the document is not Navy DIF.
     SetVersion(kNavyDifNoMatchVersion);
     const HeaderView h = Header();
@@ -211,5 +208,4 @@ std::int32_t CheckMass11() {
     return 31;
 }
 
-PELLUX_SCAN_VARIANT_END
 }  // namespace plx

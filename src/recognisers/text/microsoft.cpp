@@ -3,10 +3,8 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
-#include "recognisers/scan_variant.h"
 
 namespace plx {
-PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::int32_t kMsWordDos = 5;
@@ -136,7 +134,6 @@ std::int32_t CheckDisplayWrite() {
 }
 
 std::int32_t CheckHtml() {
-    PELLUX_USE_WIDE_SCANS(CheckHtml);
     const HeaderView h = Header();
     if (h.size() < 1) return 0;
     // Only a '<' followed by the first letter of a name in HtmlTagTable, in
@@ -158,5 +155,4 @@ std::int32_t CheckHtml() {
     return 0;
 }
 
-PELLUX_SCAN_VARIANT_END
 }  // namespace plx

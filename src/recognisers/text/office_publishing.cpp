@@ -5,10 +5,8 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
-#include "recognisers/scan_variant.h"
 
 namespace plx {
-PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -209,7 +207,6 @@ std::int32_t CheckMt2Header() {
 // A failed attempt resumes one byte after the byte that failed, not after
 // the attempt's start; every attempt starts where all eleven bytes fit.
 std::int32_t CheckWangWita() {
-    PELLUX_USE_WIDE_SCANS(CheckWangWita);
     const HeaderView h = Header();
     const std::int32_t end = h.size() - (kWangWitaPatternLength - 1);
     if (end <= 0) return 0;
@@ -259,5 +256,4 @@ std::int32_t CheckPdf() {
     return 0;
 }
 
-PELLUX_SCAN_VARIANT_END
 }  // namespace plx

@@ -3,10 +3,8 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
-#include "recognisers/scan_variant.h"
 
 namespace plx {
-PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::int32_t kPeachText = 27;
@@ -117,7 +115,6 @@ bool IsXySignatureCode(const HeaderView h, std::int32_t offset) {
 }  // namespace
 
 std::int32_t CheckPeachText() {
-    PELLUX_USE_WIDE_SCANS(CheckPeachText);
     std::uint8_t escape = kPeachTextDefaultEscape;
     std::int32_t keywords = 0;
     const HeaderView h = Header();
@@ -200,7 +197,6 @@ std::int32_t CheckLotusManuscript() {
 }
 
 std::int32_t CheckXyWrite() {
-    PELLUX_USE_WIDE_SCANS(CheckXyWrite);
     std::int32_t brackets = 0;
     std::int32_t lines = 0;
     std::int32_t nuls = 0;
@@ -266,5 +262,4 @@ std::int32_t CheckXyWrite() {
     return 0;
 }
 
-PELLUX_SCAN_VARIANT_END
 }  // namespace plx

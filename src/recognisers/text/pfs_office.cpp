@@ -6,10 +6,8 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
-#include "recognisers/scan_variant.h"
 
 namespace plx {
-PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 // The PFS family writes a short identifier record, a count byte followed by
@@ -197,7 +195,6 @@ bool IsVolkswriterDotCommand(const HeaderView h, std::int32_t i) {
 }  // namespace
 
 std::int32_t CheckTotalWord() {
-    PELLUX_USE_WIDE_SCANS(CheckTotalWord);
     const HeaderView h = Header();
     std::int32_t lineEndCount = 0;
     std::int32_t dotCount = 0;
@@ -229,5 +226,4 @@ std::int32_t CheckIbmWritingAssistant() {
 // no format is recognised under it.
 std::int32_t CheckStub55() { return 0; }
 
-PELLUX_SCAN_VARIANT_END
 }  // namespace plx

@@ -31,37 +31,31 @@ struct TextCounts {
 // Controls that ordinary text may carry: backspace, tab and 0x12.
 constexpr bool IsAllowedControl(std::uint8_t c) { return c == 0x08 || c == 0x09 || c == 0x12; }
 
-#if defined(__SSE2__)
-// Counts whole 16-byte blocks from i on, as long as a block holds no control
-// but tab, LF and CR and each of its CRs is followed by LF (the byte after
-// the block included). Then every CR LF is one unit and every other byte one
+#if defined(PELLUX_SCAN_BLOCKS)
+// Counts whole blocks from i on, as long as a block holds no control but
+// tab, LF and CR and each of its CRs is followed by LF (the byte after the
+// block included). Then every CR LF is one unit and every other byte one
 // unit, so the counts add up lane by lane; a CR in the last lane takes the
 // first byte of the next block with it. Returns the unit boundary reached,
 // at most end (each block and the byte behind it lie below the header's
 // length).
 std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int32_t end, TextCounts& n) {
     using namespace search;
-    constexpr std::int32_t kMaxBlocksPerSum = 255;  // byte lanes count at most 255
-    const __m128i zero = _mm_setzero_si128();
-    __m128i crs = zero, lfs = zero, spaces = zero, ats = zero, highs = zero;
+    Block crs = Zero(), lfs = Zero(), spaces = Zero(), ats = Zero(), highs = Zero();
     std::int32_t pending = 0, blocks = 0;
     std::int32_t cr = 0, lf = 0, high = 0;
-    const auto sum = [&zero](__m128i counts) {
-        const __m128i halves = _mm_sad_epu8(counts, zero);
-        return _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
-    };
     const auto flush = [&]() {
-        cr += sum(crs);
-        lf += sum(lfs);
-        high += sum(highs);
-        n.spaceCount += sum(spaces);
-        n.atCount += sum(ats);
-        crs = lfs = spaces = ats = highs = zero;
+        cr += Sum(crs);
+        lf += Sum(lfs);
+        high += Sum(highs);
+        n.spaceCount += Sum(spaces);
+        n.atCount += Sum(ats);
+        crs = lfs = spaces = ats = highs = Zero();
         blocks += pending;
         pending = 0;
     };
     std::int32_t carry = 0;  // the block starts with the LF of a CR LF begun before it
-    while (i + 16 <= end) {
+    while (i + kBlockBytes <= end) {
         const Block v = Load(p + i);
         const Block isCr = Equal(v, kCr);
         const Block isLf = Equal(v, kLf);
@@ -69,13 +63,13 @@ std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int
         const Block otherControl = AndNot(Or(Or(isCr, isLf), Equal(v, 0x09)), AtMost(v, 0x1F));
         const int crMask = Mask(isCr);
         if (Mask(Or(otherControl, AndNot(nextIsLf, isCr))) != 0) break;
-        crs = _mm_sub_epi8(crs, isCr);
-        lfs = _mm_sub_epi8(lfs, isLf);
-        spaces = _mm_sub_epi8(spaces, Equal(v, 0x20));
-        ats = _mm_sub_epi8(ats, Equal(v, 0x40));
-        highs = _mm_sub_epi8(highs, _mm_cmplt_epi8(v, zero));
-        carry = (crMask >> 15) & 1;
-        i += 16;
+        crs = Count(crs, isCr);
+        lfs = Count(lfs, isLf);
+        spaces = Count(spaces, Equal(v, 0x20));
+        ats = Count(ats, Equal(v, 0x40));
+        highs = Count(highs, HighLanes(v));
+        carry = (crMask >> (kBlockBytes - 1)) & 1;
+        i += kBlockBytes;
         if (++pending == kMaxBlocksPerSum) flush();
     }
     flush();
@@ -85,7 +79,7 @@ std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int
     n.crLfCount += cr;
     n.lfCount += lf - pairLfsCounted;
     n.highCount += high;
-    n.lowCount += 16 * blocks - pairLfsCounted - high;
+    n.lowCount += kBlockBytes * blocks - pairLfsCounted - high;
     return i + carry;
 }
 #endif
@@ -96,14 +90,14 @@ TextCounts CountTextUnits(const HeaderView h) {
     TextCounts n;
     const std::int32_t end = h.size() - 1;
     std::int32_t i = 0;
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
     std::int32_t nextBlockTry = 0;  // after a block that needs the byte loop, past it
 #endif
     while (i < end) {
-#if defined(__SSE2__)
+#if defined(PELLUX_SCAN_BLOCKS)
         if (i >= nextBlockTry) {
             i = CountOrdinaryBlocks(h.data(), i, end, n);
-            nextBlockTry = i + 16;
+            nextBlockTry = i + search::kBlockBytes;
             if (i >= end) break;
         }
 #endif

@@ -6,10 +6,8 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
-#include "recognisers/scan_variant.h"
 
 namespace plx {
-PELLUX_SCAN_VARIANT_BEGIN
 namespace {
 
 constexpr std::int32_t kWordStar = 4;
@@ -159,7 +157,6 @@ auto WordStarStops(const HeaderView h, std::int32_t to) {
 // are counted, so the version they raised stays behind when the document is
 // not taken.
 std::int32_t CheckWordStar3To5() {
-    PELLUX_USE_WIDE_SCANS(CheckWordStar3To5);
     SetVersion(kWordStar33);
     const HeaderView h = Header();
     if (h.size() < kWs3Minimum) return 0;
@@ -255,5 +252,4 @@ std::int32_t CheckWordStar2000() {
     return kWordStar2000;
 }
 
-PELLUX_SCAN_VARIANT_END
 }  // namespace plx

@@ -1,7 +1,0 @@
-// The scanning recognisers of text/pfs_office.cpp again, for AVX2.
-#include "recognisers/scan_variant.h"
-#if defined(PELLUX_HAVE_WIDE_SCANS)
-#include "recognisers/wide/wide_begin.h"
-#include "recognisers/text/pfs_office.cpp"
-#include "recognisers/wide/wide_end.h"
-#endif
