@@ -13,3 +13,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(PELLUX_DLLTOOL NAMES ${PELLUX_MINGW_PREFIX}-dlltool REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# SSE2 is the DLL's baseline: every processor that runs a 32-bit Windows
+# still supported has it, and the header searches look at 16 bytes a step
+# with it instead of one. Windows keeps the stack aligned to 4 bytes only,
+# so functions that keep 16-byte values on it realign it themselves.
+set(PELLUX_MINGW_CPU_FLAGS "-msse2 -mfpmath=sse -mstackrealign")
+set(CMAKE_C_FLAGS_INIT "${PELLUX_MINGW_CPU_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${PELLUX_MINGW_CPU_FLAGS}")

@@ -3,7 +3,8 @@
 // calls them through stdcall pointers, reads the catalogue with the
 // system's string loader, and asks about files, blocks and a table of its
 // own I/O procedures. With the test sibling TARVI.DLL beside the library it
-// checks the external identification and the current directory.
+// checks the external identification and the current directory; over
+// samples/ and the corpus it gives the native build's answers.
 //
 // Prints "N passed, N failed" last; exits 1 when anything failed.
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "pellux/pellux.h"
+#include "support/answer_listing.h"
 #include "support/bytes.h"
 #include "support/compound_builder.h"
 
@@ -186,6 +188,20 @@ void CheckCalls() {
     CheckEqual(memoryCloses, 1, "closed once");
 }
 
+// The DLL's answers over samples/ and the corpus are the native build's.
+void CheckAnswers() {
+    std::vector<std::string> sets;
+    const auto actual = plx::test::ListAnswers(
+        PELLUX_SOURCE_DIR, [](const char* path, std::uint32_t* v) { return fileFn(path, 0, v, nullptr); },
+        [](const std::uint8_t* p, std::int32_t n, std::uint32_t* v) { return blockFn(p, n, 0, v); }, &sets);
+    const auto expected =
+        plx::test::ReadExpectedAnswers(plx::test::ExpectedAnswersPath(PELLUX_SOURCE_DIR), sets);
+    Check(!expected.empty(), "expected answers listed");
+    const std::vector<std::string> differences = plx::test::CompareAnswers(expected, actual);
+    for (const std::string& d : differences) std::printf("  %s\n", d.c_str());
+    Check(differences.empty(), "answers over " + std::to_string(actual.size()) + " real files");
+}
+
 std::string CurrentDirectory() {
     char buffer[MAX_PATH];
     const DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
@@ -245,6 +261,7 @@ int main() {
     CheckExports(library);
     CheckCatalogue(library);
     CheckCalls();
+    CheckAnswers();
     CheckSibling();
     FreeLibrary(library);
 

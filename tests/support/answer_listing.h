@@ -1,0 +1,108 @@
+// The answers over real files, one line per file, for comparing two builds
+// of the library that cannot run side by side (the Windows DLL under Wine
+// and the native build): every regular file of samples/ and of the shared
+// corpus, by path (PelluxFile) and its first 4096 bytes as a block
+// (PelluxBlock), as
+//
+//   set/name <TAB> code <TAB> version <TAB> block code <TAB> block version
+//
+// tests/windows/answers_expected.tsv holds the lines; answer_listing_test
+// checks the native build against it (PELLUX_WRITE_ANSWERS=1 rewrites it)
+// and the Windows host checks the DLL. A set whose directory is missing
+// (no corpus beside the repository) is left out on both sides.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace plx::test {
+
+inline constexpr std::size_t kListingBlockBytes = 4096;
+
+struct AnswerSet {
+    const char* name;
+    std::string directory;
+};
+
+inline std::vector<AnswerSet> AnswerSets(const std::string& sourceDir) {
+    return {{"samples", sourceDir + "/samples"}, {"corpus", sourceDir + "/../shared/corpus/files"}};
+}
+
+// The listing's lines, keyed by set/name; only sets whose directory exists.
+// file(path, &version) and block(bytes, length, &version) call the library.
+template <typename FileCall, typename BlockCall>
+std::map<std::string, std::string> ListAnswers(const std::string& sourceDir, FileCall file, BlockCall block,
+                                               std::vector<std::string>* setsPresent) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> lines;
+    for (const AnswerSet& set : AnswerSets(sourceDir)) {
+        std::error_code error;
+        if (!fs::is_directory(set.directory, error)) continue;
+        setsPresent->push_back(set.name);
+        std::vector<fs::path> paths;
+        for (const fs::directory_entry& e : fs::directory_iterator(set.directory, error)) {
+            if (e.is_regular_file(error)) paths.push_back(e.path());
+        }
+        std::sort(paths.begin(), paths.end());
+        for (const fs::path& path : paths) {
+            std::uint32_t fileVersion = 0;
+            const std::int32_t fileCode = file(path.string().c_str(), &fileVersion);
+            std::vector<std::uint8_t> bytes(kListingBlockBytes);
+            std::ifstream in(path, std::ios::binary);
+            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            bytes.resize(static_cast<std::size_t>(in.gcount()));
+            std::uint32_t blockVersion = 0;
+            const std::int32_t blockCode =
+                block(bytes.data(), static_cast<std::int32_t>(bytes.size()), &blockVersion);
+            const std::string key = std::string(set.name) + "/" + path.filename().string();
+            lines[key] = key + "\t" + std::to_string(fileCode) + "\t" + std::to_string(fileVersion) + "\t" +
+                         std::to_string(blockCode) + "\t" + std::to_string(blockVersion);
+        }
+    }
+    return lines;
+}
+
+inline std::string ExpectedAnswersPath(const std::string& sourceDir) {
+    return sourceDir + "/tests/windows/answers_expected.tsv";
+}
+
+// The expected lines of the sets present, keyed by set/name.
+inline std::map<std::string, std::string> ReadExpectedAnswers(const std::string& path,
+                                                              const std::vector<std::string>& setsPresent) {
+    std::map<std::string, std::string> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::string key = line.substr(0, line.find('\t'));
+        const std::string set = key.substr(0, key.find('/'));
+        if (std::find(setsPresent.begin(), setsPresent.end(), set) != setsPresent.end()) lines[key] = line;
+    }
+    return lines;
+}
+
+// Every difference between the two listings, one line each.
+inline std::vector<std::string> CompareAnswers(const std::map<std::string, std::string>& expected,
+                                               const std::map<std::string, std::string>& actual) {
+    std::vector<std::string> differences;
+    for (const auto& [key, line] : expected) {
+        const auto found = actual.find(key);
+        if (found == actual.end()) {
+            differences.push_back("missing: " + line);
+        } else if (found->second != line) {
+            differences.push_back("expected " + line + ", got " + found->second);
+        }
+    }
+    for (const auto& [key, line] : actual) {
+        if (expected.find(key) == expected.end()) differences.push_back("not expected: " + line);
+    }
+    return differences;
+}
+
+}  // namespace plx::test
