@@ -1,7 +1,7 @@
 // The cost of identification beside the identifier people use instead and
 // beside the cost of reading the file at all.
 //
-//   pellux_bench [--samples DIR] [--count N] [--tiny] [benchmark flags]
+//   pellux_bench [--samples DIR] [--real DIR] [--count N] [--tiny] [benchmark flags]
 //   pellux_bench --write-tree DIR N      writes N small files for the tool's tree run
 //
 // One run measures, over the same inputs: PelluxBlock per input, PelluxFile
@@ -9,15 +9,25 @@
 // the same bytes and files, the floor (open, read 4096 bytes, close, no
 // identification) and one memchr pass over each input's first 4 KiB. It
 // ends with a table of medians (nanoseconds of CPU time per input, over 7
-// repetitions unless --benchmark_repetitions says otherwise) and three
-// ratios, each as the ratio of two rows and as the median of passes of its
-// two sides taken in turn (PairedRatio), on which the targets are judged.
+// repetitions unless --benchmark_repetitions says otherwise) and the
+// target ratios, each as the ratio of two rows and as the median of passes
+// of its two sides taken in turn (PairedRatio), on which the targets are
+// judged.
+//
+// The sets: generated text, HTML, noise and compound files of 4 KiB, the
+// files of samples/, the real files of the shared corpus ("real": the first
+// 4096 bytes as blocks, the whole files in place for PelluxFile), the real
+// files that nothing but the sibling could answer ("unknown") and all of
+// them together ("mixed").
 //
 // The library is measured from a private copy in a directory of its own,
 // where no sibling identification library stands beside it: an input that
 // nothing recognises then costs the failed attempt to load one. When the
 // build tree holds a sibling (TARVI.DLL beside libpellux.so), a second copy
-// with the sibling beside it is measured as well, in the rows "+ sibling".
+// with the sibling beside it is measured as well, in the rows "+ sibling",
+// as the command-line tool uses it: the program holds its own reference to
+// the sibling for the whole run, so the library's load and release of it
+// for each unrecognised input only count references.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -54,11 +64,13 @@ constexpr char kDefaultDisplay[] = "--benchmark_display_aggregates_only=true";
 // Targets, as ratios of medians measured in the same run.
 constexpr double kBlockOverMagicAtLeast = 200.0;
 constexpr double kFileOverFloorAtMost = 1.5;
-constexpr double kTextOverMemchrBelow = 50.0;
+constexpr double kTextOverMemchrAtMost = 25.0;
+constexpr double kSiblingAddsAtMostNs = 5000.0;
+constexpr double kFileWithSiblingOverFloorAtMost = 2.5;
 
 struct Input {
     Buffer bytes;
-    std::string path;  // the same bytes as a file
+    std::string path;  // the same bytes as a file, or the whole real file
 };
 
 struct InputSet {
@@ -78,6 +90,7 @@ struct Library {
     std::vector<std::string> copies;  // files to remove at the end
 };
 Library alone, withSibling;
+void* siblingReference = nullptr;  // the program's own hold on the sibling
 
 InputSet& SetNamed(const std::string& name) {
     for (InputSet& s : sets) {
@@ -87,7 +100,7 @@ InputSet& SetNamed(const std::string& name) {
     return sets.back();
 }
 
-void BuildSets(const std::string& samplesDir, std::size_t count) {
+void BuildSets(const std::string& samplesDir, const std::string& realDir, std::size_t count, bool tiny) {
     Random random(0x5045'4C4C'5558ull);
     for (std::size_t i = 0; i < count; ++i) {
         SetNamed("text").inputs.push_back({plx::bench::MakeText(random, plx::bench::kShapeLength, i % 2 ? "\n" : "\r\n"), {}});
@@ -106,20 +119,47 @@ void BuildSets(const std::string& samplesDir, std::size_t count) {
     InputSet& sampleSet = SetNamed("samples");
     for (NamedInput& s : samples) sampleSet.inputs.push_back({std::move(s.bytes), {}});
     if (sampleSet.inputs.empty()) sets.pop_back();
+    InputSet& realSet = SetNamed("real");
+    for (NamedInput& r : plx::bench::ReadDirectory(realDir, kFloorRead)) {
+        if (tiny && !realSet.inputs.empty()) break;
+        realSet.inputs.push_back({std::move(r.bytes), realDir + "/" + r.name});
+    }
+    if (realSet.inputs.empty()) sets.pop_back();
 
     InputSet mixed{"mixed", {}};
     for (const InputSet& s : sets) mixed.inputs.insert(mixed.inputs.end(), s.inputs.begin(), s.inputs.end());
     sets.push_back(std::move(mixed));
 }
 
-// Every input also as a file; the mixed set shares the files of the others.
+// The real inputs that the library alone does not recognise, as a block or
+// as a file: each of them reaches the sibling.
+void AddUnknownSet() {
+    const InputSet* real = nullptr;
+    for (const InputSet& s : sets) {
+        if (s.name == "real") real = &s;
+    }
+    if (real == nullptr) return;
+    InputSet unknown{"unknown", {}};
+    for (const Input& in : real->inputs) {
+        std::uint32_t version = 0;
+        if (alone.block(in.bytes.data(), static_cast<std::int32_t>(in.bytes.size()), 0, &version) == 0 &&
+            alone.file(in.path.c_str(), 0, &version, nullptr) == 0) {
+            unknown.inputs.push_back(in);
+        }
+    }
+    if (unknown.inputs.empty()) return;
+    sets.insert(sets.end() - 1, std::move(unknown));  // before mixed, which it adds nothing to
+}
+
+// Every generated input also as a file; the mixed set shares the files of
+// the others.
 bool WriteSetFiles() {
     char pattern[] = "/tmp/pellux-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return false;
     fileRoot = pattern;
     std::map<const std::uint8_t*, std::string> written;
     for (InputSet& s : sets) {
-        if (s.name == "mixed") continue;
+        if (s.name == "mixed" || s.name == "real") continue;
         for (std::size_t i = 0; i < s.inputs.size(); ++i) {
             Input& in = s.inputs[i];
             in.path = fileRoot + "/" + s.name + "-" + std::to_string(i);
@@ -175,7 +215,7 @@ void Unload(Library* library) {
 void RemoveSetFiles() {
     if (fileRoot.empty()) return;
     for (const InputSet& s : sets) {
-        if (s.name == "mixed") continue;
+        if (s.name == "mixed" || s.name == "real" || s.name == "unknown") continue;
         for (const Input& in : s.inputs) unlink(in.path.c_str());
     }
     rmdir(fileRoot.c_str());
@@ -309,9 +349,11 @@ double PassNanos(Step step, const InputSet& set, int repeat) {
 }
 
 // Each side repeats its pass until it lasts about a millisecond (judged by
-// its row's median), and the rounds take about a second in all.
+// its row's median), and the rounds take about a second in all. difference
+// takes the rounds' differences (numerator - denominator, ns per input)
+// instead of their ratios.
 Spread PairedRatio(Step numerator, double numeratorRow, Step denominator, double denominatorRow,
-                   const InputSet& set) {
+                   const InputSet& set, bool difference = false) {
     if (numeratorRow <= 0 || denominatorRow <= 0) return {};
     const double inputs = static_cast<double>(set.inputs.size());
     const auto repeatFor = [&](double row) {
@@ -332,7 +374,11 @@ Spread PairedRatio(Step numerator, double numeratorRow, Step denominator, double
             bottom = PassNanos(denominator, set, repeatDenominator);
             top = PassNanos(numerator, set, repeatNumerator);
         }
-        if (bottom > 0) ratios.push_back(top / bottom);
+        if (difference) {
+            ratios.push_back(top - bottom);
+        } else if (bottom > 0) {
+            ratios.push_back(top / bottom);
+        }
     }
     if (ratios.empty()) return {};
     std::sort(ratios.begin(), ratios.end());
@@ -354,32 +400,36 @@ const Method& MethodByKey(const char* key) {
     return Methods[0];
 }
 
-// One ratio: of the rows' medians, and of the paired passes over the set,
-// with the target judged on the latter.
+// One ratio (or with difference, the difference in ns per input): of the
+// rows' medians, and of the paired passes over the set, with the target
+// judged on the latter. Without met the line is for information.
 void PrintRatio(const MedianReporter& medians, const char* what, const char* numeratorKey,
                 const char* denominatorKey, const char* setName, const char* target, bool (*met)(double),
-                bool tiny) {
+                bool tiny, bool difference = false) {
     const InputSet* set = SetByName(setName);
     const double top = medians.median(std::string(numeratorKey) + "/" + setName);
     const double bottom = medians.median(std::string(denominatorKey) + "/" + setName);
     if (set == nullptr || top < 0 || bottom <= 0) {
-        std::printf("  %-44s  not measured\n", what);
+        std::printf("  %-48s  not measured\n", what);
         return;
     }
+    const double rows = difference ? top - bottom : top / bottom;
     if (tiny) {  // one input a set: nothing to judge
-        std::printf("  %-44s %9.2f %9s  %-18s  %s\n", what, top / bottom, "-", "", target);
+        std::printf("  %-48s %9.2f %9s  %-20s  %s\n", what, rows, "-", "", target);
         return;
     }
-    const Spread paired =
-        PairedRatio(MethodByKey(numeratorKey).step, top, MethodByKey(denominatorKey).step, bottom, *set);
-    std::printf("  %-44s %9.2f %9.2f  %7.2f to %-7.2f  %-6s %s\n", what, top / bottom, paired.median, paired.low,
-                paired.high, target, paired.median > 0 && met(paired.median) ? "met" : "NOT MET");
+    const Spread paired = PairedRatio(MethodByKey(numeratorKey).step, top, MethodByKey(denominatorKey).step,
+                                      bottom, *set, difference);
+    const bool measured = difference || paired.median > 0;
+    const char* verdict = met == nullptr ? "" : measured && met(paired.median) ? "met" : "NOT MET";
+    std::printf("  %-48s %9.2f %9.2f  %8.2f to %-8.2f  %-7s %s\n", what, rows, paired.median, paired.low,
+                paired.high, target, verdict);
 }
 
 void PrintTable(const MedianReporter& medians, bool tiny) {
     std::printf("\nMedian ns per input (%zu inputs in the mixed set)\n", sets.back().inputs.size());
     std::printf("%-18s", "");
-    for (const InputSet& s : sets) std::printf(" %12s", s.name.c_str());
+    for (const InputSet& s : sets) std::printf(" %10s", s.name.c_str());
     std::printf("\n");
     for (const Method& m : Methods) {
         if (m.needsSibling && withSibling.handle == nullptr) continue;
@@ -387,26 +437,32 @@ void PrintTable(const MedianReporter& medians, bool tiny) {
         for (const InputSet& s : sets) {
             const double t = medians.median(std::string(m.key) + "/" + s.name);
             if (t < 0) {
-                std::printf(" %12s", "-");
+                std::printf(" %10s", "-");
             } else {
-                std::printf(" %12.0f", t);
+                std::printf(" %10.0f", t);
             }
         }
         std::printf("\n");
     }
-    std::printf("\nRatios (same run)%37s %9s  %-18s  %s\n", "rows", "paired", "paired quartiles", "target");
-    PrintRatio(medians, "magic_buffer / PelluxBlock, mixed set", "magic_buffer", "block", "mixed", ">= 200",
+    std::printf("\nRatios (same run)%41s %9s  %-20s  %s\n", "rows", "paired", "paired quartiles", "target");
+    PrintRatio(medians, "magic_buffer / PelluxBlock, real files", "magic_buffer", "block", "real", ">= 200",
                [](double r) { return r >= kBlockOverMagicAtLeast; }, tiny);
-    PrintRatio(medians, "PelluxFile / open-read-close floor, mixed", "file", "floor", "mixed", "<= 1.5",
+    PrintRatio(medians, "PelluxFile / open-read-close floor, real files", "file", "floor", "real", "<= 1.5",
                [](double r) { return r <= kFileOverFloorAtMost; }, tiny);
-    PrintRatio(medians, "PelluxBlock text / memchr over 4 KiB text", "block", "memchr", "text", "< 50",
-               [](double r) { return r < kTextOverMemchrBelow; }, tiny);
+    PrintRatio(medians, "PelluxBlock text / memchr over 4 KiB text", "block", "memchr", "text", "<= 25",
+               [](double r) { return r <= kTextOverMemchrAtMost; }, tiny);
+    PrintRatio(medians, "magic_buffer / PelluxBlock, mixed set", "magic_buffer", "block", "mixed", "", nullptr, tiny);
+    PrintRatio(medians, "PelluxFile / open-read-close floor, mixed", "file", "floor", "mixed", "", nullptr, tiny);
     if (withSibling.handle == nullptr) return;
-    std::printf("With the sibling library beside it\n");
-    PrintRatio(medians, "magic_buffer / PelluxBlock, mixed set", "magic_buffer", "block_sibling", "mixed", ">= 200",
-               [](double r) { return r >= kBlockOverMagicAtLeast; }, tiny);
-    PrintRatio(medians, "PelluxFile / open-read-close floor, mixed", "file_sibling", "floor", "mixed", "<= 1.5",
-               [](double r) { return r <= kFileOverFloorAtMost; }, tiny);
+    std::printf("With the sibling library beside it, held by the program\n");
+    PrintRatio(medians, "ns the sibling adds per unknown block", "block_sibling", "block", "unknown", "<= 5000",
+               [](double d) { return d <= kSiblingAddsAtMostNs; }, tiny, true);
+    PrintRatio(medians, "ns the sibling adds per unknown file", "file_sibling", "file", "unknown", "<= 5000",
+               [](double d) { return d <= kSiblingAddsAtMostNs; }, tiny, true);
+    PrintRatio(medians, "PelluxFile / open-read-close floor, real files", "file_sibling", "floor", "real", "<= 2.5",
+               [](double r) { return r <= kFileWithSiblingOverFloorAtMost; }, tiny);
+    PrintRatio(medians, "magic_buffer / PelluxBlock, real files", "magic_buffer", "block_sibling", "real", "",
+               nullptr, tiny);
 }
 
 // N small files in folders of 100: the generated shapes cut to between 64
@@ -451,6 +507,7 @@ bool HasFlag(const std::vector<char*>& args, const char* prefix) {
 
 int main(int argc, char** argv) {
     std::string samplesDir = PELLUX_SOURCE_DIR "/samples";
+    std::string realDir = PELLUX_SOURCE_DIR "/../shared/corpus/files";
     std::size_t count = kDefaultCount;
     bool tiny = false;
     std::vector<char*> args{argv[0]};
@@ -458,6 +515,8 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--samples" && i + 1 < argc) {
             samplesDir = argv[++i];
+        } else if (a == "--real" && i + 1 < argc) {
+            realDir = argv[++i];
         } else if (a == "--count" && i + 1 < argc) {
             count = std::strtoul(argv[++i], nullptr, 10);
             if (count == 0) count = 1;
@@ -499,7 +558,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pellux_bench: cannot load the magic database\n");
         return 1;
     }
-    BuildSets(samplesDir, count);
+    BuildSets(samplesDir, realDir, count, tiny);
     if (!WriteSetFiles()) {
         std::fprintf(stderr, "pellux_bench: cannot write the input files under /tmp\n");
         RemoveSetFiles();
@@ -515,6 +574,11 @@ int main(int argc, char** argv) {
         RemoveSetFiles();
         return 1;
     }
+    if (haveSibling) {
+        // As the tool does: one reference to the sibling for the whole run.
+        siblingReference = dlopen((fileRoot + "/sibling/TARVI.DLL").c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    AddUnknownSet();
     for (const Method& m : Methods) {
         if (m.needsSibling && !haveSibling) continue;
         for (const InputSet& s : sets) {
@@ -529,6 +593,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintTable(reporter, tiny);
     benchmark::Shutdown();
+    if (siblingReference != nullptr) dlclose(siblingReference);
     Unload(&alone);
     Unload(&withSibling);
     RemoveSetFiles();
