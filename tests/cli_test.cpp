@@ -1097,6 +1097,32 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
                             ": No such file or directory; identified from its first 16777216 bytes\n");
 }
 
+// The tool holds the sibling beside the library for its whole run, so the
+// library's load and release for each input it does not recognise only
+// count references: one load and one release, however many inputs.
+TEST(Sibling, LoadedOnceForTheWholeRun) {
+    TempTree tree;
+    tree.Write(PELLUX_LIBRARY_NAME, ReadFile(PELLUX_SHARED_LIBRARY));
+    tree.Write("TARVI.DLL", ReadFile(PELLUX_TEST_SIBLING));
+    std::string unknown(256, '\0');
+    for (std::size_t i = 0; i < unknown.size(); ++i) unknown[i] = static_cast<char>(0x80 + i % 0x70);
+    const std::vector<std::string> inputs = {tree.Write("a", unknown), tree.Write("b", unknown),
+                                             tree.Write("c", unknown)};
+    const std::string log = tree.Path("log");
+    setenv("LD_LIBRARY_PATH", tree.root().c_str(), 1);
+    setenv("PELLUX_TEST_SIBLING_LOG", log.c_str(), 1);
+    const RunResult run = RunTool(inputs);
+    unsetenv("LD_LIBRARY_PATH");
+    unsetenv("PELLUX_TEST_SIBLING_LOG");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::map<std::string, int> events;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);) ++events[line.substr(0, line.find(' '))];
+    EXPECT_EQ(events["called"], 3) << ReadFile(log);
+    EXPECT_EQ(events["load"], 1);
+    EXPECT_EQ(events["unload"], 1);
+}
+
 TEST(Input, FilesFromReadsNewlineAndNulSeparatedLists) {
     TempTree tree;
     const std::string gif = tree.Write("a.gif", SampleBytes("gif.gif"));

@@ -155,6 +155,7 @@ int Run(int argc, char** argv) {
     }
 
     CatchStopSignals();
+    HoldSiblingLibrary();
     Scan scan(options, catalogue);
     WalkPaths(options, &scan);
     scan.Finish();

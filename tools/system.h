@@ -100,4 +100,11 @@ std::string LibraryVersion();
 
 std::string ErrorText(int error);
 
+// Loads the sibling identification library that stands beside the library
+// (TARVI.DLL in its directory), when there is one, and keeps it loaded for
+// the rest of the run: the library loads and releases it for every input it
+// does not recognise, and with this reference held those become reference
+// counts instead of mapping the module each time.
+void HoldSiblingLibrary();
+
 }  // namespace plx::cli

@@ -2,6 +2,7 @@
 #include "system.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -255,6 +256,19 @@ std::string LibraryVersion() {
 
 std::string ErrorText(int error) {
     return std::strerror(error);
+}
+
+void HoldSiblingLibrary() {
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(&PelluxFile), &library) == 0 || library.dli_fname == nullptr) return;
+    std::string path = library.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    path.erase(slash == std::string::npos ? 0 : slash + 1);
+    path += "TARVI.DLL";
+    if (::access(path.c_str(), R_OK) != 0) return;
+    // Never released: the reference lasts as long as the process.
+    static void* const held = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    (void)held;
 }
 
 }  // namespace plx::cli

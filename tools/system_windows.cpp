@@ -342,4 +342,20 @@ bool BackslashSeparatesNames() {
     return true;
 }
 
+void HoldSiblingLibrary() {
+    const HMODULE library = GetModuleHandleA("PELLUX.DLL");
+    if (library == nullptr) return;
+    char name[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(library, name, sizeof name);
+    if (length == 0 || length >= sizeof name) return;
+    std::string path(name, length);
+    const std::size_t separator = path.find_last_of("\\/");
+    path.erase(separator == std::string::npos ? 0 : separator + 1);
+    path += "TARVI.DLL";
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    // Its own dependencies are looked for beside it, as when the library
+    // loads it; the reference lasts as long as the process.
+    LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 }  // namespace plx::cli

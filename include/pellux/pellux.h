@@ -116,6 +116,15 @@ PELLUX_EXPORT int32_t PELLUX_CALL PelluxFile(const char *path, int32_t hint, uin
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxBlock(const void *bytes, int32_t length, int32_t hint,
                                               uint32_t *outVersion);
 
+/* A host that asks about many inputs: the library loads the sibling
+ * library (TARVI.DLL in the library's own directory, below) for every input
+ * nothing else recognised and releases it right after, which maps and
+ * unmaps the module each time. Load it once yourself before the first call
+ * (dlopen with RTLD_NOW | RTLD_LOCAL, or LoadLibraryEx with
+ * LOAD_WITH_ALTERED_SEARCH_PATH, by its full path) and release it when you
+ * are done: the library's load and release then only count references, and
+ * its answers are the same. The command-line tool does this. */
+
 /* ---- For writers of a sibling identification library ------------------
  *
  * When nothing recognised an input, the library loads "TARVI.DLL" from its
