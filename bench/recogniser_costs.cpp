@@ -1,7 +1,9 @@
 // What each recogniser of the probe order costs alone, on each generated
-// shape: the place to look when PelluxBlock is slow.
+// shape and on the first 4096 bytes of the real files of the shared corpus:
+// the place to look when PelluxBlock is slow.
 //
-//   recogniser_costs [--count N] [--top K] [--only CheckName] [--shape text|html|noise|compound]
+//   recogniser_costs [--count N] [--top K] [--only CheckName] [--shape text|html|noise|compound|real]
+//                    [--real DIR]
 //
 // Prints, per shape, the K dearest recognisers in nanoseconds per input
 // (the best of several passes) and the sum over all of them.
@@ -59,19 +61,21 @@ int main(int argc, char** argv) {
     std::size_t count = 32;
     std::size_t top = 12;
     std::string only, onlyShape;
+    std::string realDir = PELLUX_SOURCE_DIR "/../shared/corpus/files";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--count") count = std::strtoul(argv[i + 1], nullptr, 10);
         if (a == "--top") top = std::strtoul(argv[i + 1], nullptr, 10);
         if (a == "--only") only = argv[i + 1];
         if (a == "--shape") onlyShape = argv[i + 1];
+        if (a == "--real") realDir = argv[i + 1];
     }
     plx::bench::Random random(0x636F7374ull);
     struct Shape {
         const char* name;
         std::vector<Buffer> inputs;
     };
-    std::vector<Shape> shapes = {{"text", {}}, {"html", {}}, {"noise", {}}, {"compound", {}}};
+    std::vector<Shape> shapes = {{"text", {}}, {"html", {}}, {"noise", {}}, {"compound", {}}, {"real", {}}};
     for (std::size_t i = 0; i < count; ++i) {
         shapes[0].inputs.push_back(plx::bench::MakeText(random, plx::bench::kShapeLength, i % 2 ? "\n" : "\r\n"));
         shapes[1].inputs.push_back(plx::bench::MakeHtml(random, plx::bench::kShapeLength));
@@ -80,8 +84,12 @@ int main(int argc, char** argv) {
         if (c.size() > plx::bench::kShapeLength) c.resize(plx::bench::kShapeLength);
         shapes[3].inputs.push_back(std::move(c));
     }
+    for (plx::bench::NamedInput& in : plx::bench::ReadDirectory(realDir, plx::bench::kShapeLength)) {
+        shapes[4].inputs.push_back(std::move(in.bytes));
+    }
     for (const Shape& shape : shapes) {
         if (!onlyShape.empty() && onlyShape != shape.name) continue;
+        if (shape.inputs.empty()) continue;
         const double summary = NanosWithSummary(SummaryAlone, shape.inputs);
         std::vector<std::pair<double, const char*>> costs = {{summary, "(header summary)"}};
         double total = summary;
