@@ -261,6 +261,9 @@ std::int32_t CheckMacPaint() {
         } while (rowBytes < kMacPaintRowBytes);
         if (rowBytes > kMacPaintRowBytes) return 0;
         if (runScore >= kMacPaintMinRunScore) ++goodRows;
+        // Once too few rows are left to make up the good ones, the walk
+        // cannot end in a match (long runs of zeros cost 72 packets a row).
+        if (goodRows + (kMacPaintRowsWalked - 1 - row) < kMacPaintMinGoodRows) return 0;
     }
     return goodRows >= kMacPaintMinGoodRows ? kMacPaint : 0;
 }

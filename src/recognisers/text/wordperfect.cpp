@@ -286,8 +286,7 @@ std::int32_t CheckWordPerfectMac1() {
             if (h.at(i + 1) == b) {
                 i += 2;
             } else {
-                std::int32_t k = i + 2;
-                while (k < end && h.at(k) != b) ++k;
+                const std::int32_t k = search::FindByte(h, i + 2, end, static_cast<std::uint8_t>(b));
                 i = k < end ? k + 1 : end;
             }
         } else {
