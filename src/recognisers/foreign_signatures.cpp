@@ -63,8 +63,13 @@ constexpr ForeignSignature ForeignSignatureTable[] = {
 };
 
 bool FixedBytesMatch(const ForeignSignature& row, const HeaderView& header) {
+    // Every header is tested against every row: the first byte settles
+    // nearly all of them before a comparison of the rest.
+    if (!header.has(row.offset)) return false;
+    const char first = static_cast<char>(header.at(row.offset));
     for (std::string_view bytes : row.anyOf) {
-        if (!bytes.empty() && header.equals(row.offset, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
+        if (!bytes.empty() && bytes[0] == first &&
+            header.equals(row.offset, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
             return true;
         }
     }

@@ -221,6 +221,7 @@ std::int32_t CheckWordStar3To5() {
 
     // WordStar marks the last letter of a word with the high bit where it
     // pads a line with soft spaces: a character, a high-bit letter, a space.
+    if (summary.highest < 0x80) return 0;
     std::int32_t softSpaces = 0;
     auto spaces = search::SpacesAfterHighBytes(h, end);
     for (std::int32_t j = 2; j < end; ++j) {
