@@ -1,5 +1,7 @@
 #include "recognisers/foreign_signatures.h"
 
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace plx {
@@ -76,10 +78,29 @@ bool FixedBytesMatch(const ForeignSignature& row, const HeaderView& header) {
     return false;
 }
 
+// The first bytes of the rows whose bytes start at offset 0: a header
+// whose first byte is none of them can match only a row at another offset.
+std::array<bool, 256> StartBytes() {
+    std::array<bool, 256> set{};
+    for (std::size_t r = 0; r < std::size(ForeignSignatureTable); ++r) {
+        if (ForeignSignatureTable[r].offset != 0) continue;
+        for (std::size_t k = 0; k < std::size(ForeignSignatureTable[r].anyOf); ++k) {
+            const std::string_view bytes = ForeignSignatureTable[r].anyOf[k];
+            if (!bytes.empty()) set[static_cast<unsigned char>(bytes[0])] = true;
+        }
+    }
+    return set;
+}
+// Made from the table once, at load (GCC 12 does not take the table's
+// string views in a constant expression).
+const std::array<bool, 256> FirstBytesAtStart = StartBytes();
+
 }  // namespace
 
 const ForeignSignature* MatchForeignSignature(const HeaderView& header) {
+    const bool startMayMatch = header.has(0) && FirstBytesAtStart[static_cast<std::uint8_t>(header.at(0))];
     for (const ForeignSignature& row : ForeignSignatureTable) {
+        if (row.offset == 0 && !startMayMatch) continue;
         if (FixedBytesMatch(row, header) && (row.alsoNeeds == nullptr || row.alsoNeeds(header))) return &row;
     }
     return nullptr;
