@@ -26,6 +26,20 @@ constexpr std::uint16_t kParadox4 = 1217;
 // WordStar 3.x and 4.0 documents: "WordStar 4.0".
 constexpr std::uint16_t kWordStar4 = 1003;
 
+// What the input's first bytes alone say of a group: false only when
+// these bytes already rule out its formats, true when they do not, or when
+// they are too few to say. Each group's Identify begins with its own test
+// on the held bytes and reads nothing before it, so a group refused here
+// can be skipped without a read: probe.cpp skips it, and asks for no
+// stream at all when every group refuses.
+bool WordDocumentHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length);    // word_documents.cpp
+bool LotusWorksheetHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length);  // worksheets.cpp
+bool WindowsIconHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length);     // images.cpp
+bool JpegHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length);            // images.cpp
+bool PackedBitmapHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length);    // images.cpp
+bool ParadoxTableHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length);    // tables.cpp
+bool WordStarHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length);        // wordstar.cpp
+
 // Each returns its identifier, or 0 when the input is not of its formats.
 std::uint16_t IdentifyWordDocument(Source& source);      // word_documents.cpp
 std::uint16_t IdentifyLotusWorksheet(Source& source);    // worksheets.cpp

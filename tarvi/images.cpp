@@ -182,12 +182,34 @@ constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kCoreBitCounts[] = {1, 4, 8, 24};
 constexpr std::uint64_t kColourMaskBytes = 12;
 
+// The values the header tests and the groups judge alike.
+bool IsIconDirectory(std::uint32_t reserved, std::uint32_t type, std::uint32_t count) {
+    return reserved == 0 && type == kIconResource && count != 0 && count <= kMaxIconImages;
+}
+bool IsBitmapHeaderSize(std::uint32_t size) { return size == kCoreHeaderSize || OneOf(size, kInfoHeaderSizes); }
+
 }  // namespace
 
+bool WindowsIconHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length) {
+    if (bytes == nullptr || length < kIconHeaderBytes) return true;
+    return IsIconDirectory(Le16At(bytes), Le16At(bytes + 2), Le16At(bytes + 4));
+}
+
+bool JpegHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length) {
+    if (bytes == nullptr || length < 2) return true;
+    return bytes[0] == kMarkerPrefix && bytes[1] == kStartOfImage;
+}
+
+bool PackedBitmapHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length) {
+    if (bytes == nullptr || length < 4) return true;
+    return IsBitmapHeaderSize(Le32At(bytes));
+}
+
 std::uint16_t IdentifyWindowsIcon(Source& source) {
+    if (!WindowsIconHeaderMayMatch(source.held(), static_cast<std::int32_t>(source.heldLength()))) return 0;
     std::uint32_t reserved = 0, type = 0, count = 0;
     if (!source.Le16(0, reserved) || !source.Le16(2, type) || !source.Le16(4, count)) return 0;
-    if (reserved != 0 || type != kIconResource || count == 0 || count > kMaxIconImages) return 0;
+    if (!IsIconDirectory(reserved, type, count)) return 0;
     const std::int64_t directoryEnd = kIconHeaderBytes + kIconEntryBytes * count;
 
     std::vector<IconImage> images;
@@ -221,6 +243,7 @@ std::uint16_t IdentifyWindowsIcon(Source& source) {
 }
 
 std::uint16_t IdentifyJpeg(Source& source) {
+    if (!JpegHeaderMayMatch(source.held(), static_cast<std::int32_t>(source.heldLength()))) return 0;
     // The end-of-image marker must close the file: only a known size can
     // show that.
     if (!source.sizeKnown()) return 0;
@@ -267,6 +290,7 @@ std::uint16_t IdentifyJpeg(Source& source) {
 }
 
 std::uint16_t IdentifyPackedBitmap(Source& source) {
+    if (!PackedBitmapHeaderMayMatch(source.held(), static_cast<std::int32_t>(source.heldLength()))) return 0;
     if (!source.sizeKnown()) return 0;
     std::uint32_t headerSize = 0;
     if (!source.Le32(0, headerSize)) return 0;

@@ -39,6 +39,8 @@ constexpr std::int64_t kKilobyte = 1024;
 constexpr std::int64_t kBlockHeaderBytes = 6;
 constexpr std::uint32_t kMaxFields = 255;
 
+bool IsTableFile(std::uint32_t fileType) { return fileType == kKeyedTable || fileType == kUnkeyedTable; }
+
 struct Release {
     std::uint32_t firstVersion;
     std::uint32_t lastVersion;
@@ -52,7 +54,13 @@ constexpr Release kReleases[] = {
 
 }  // namespace
 
+bool ParadoxTableHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length) {
+    if (bytes == nullptr || length <= kFileTypeAt) return true;
+    return IsTableFile(bytes[kFileTypeAt]);
+}
+
 std::uint16_t IdentifyParadoxTable(Source& source) {
+    if (!ParadoxTableHeaderMayMatch(source.held(), static_cast<std::int32_t>(source.heldLength()))) return 0;
     // The blocks are counted against the file's size.
     if (!source.sizeKnown()) return 0;
     std::uint32_t recordSize = 0, headerSize = 0, fileType = 0, blockKilobytes = 0, records = 0, blocks = 0,
@@ -76,7 +84,7 @@ std::uint16_t IdentifyParadoxTable(Source& source) {
             return 0;
         }
     }
-    if (fileType != kKeyedTable && fileType != kUnkeyedTable) return 0;
+    if (!IsTableFile(fileType)) return 0;
     if (recordSize == 0 || fields == 0 || fields > kMaxFields) return 0;
 
     // The header holds the whole field table; the blocks fill the rest of

@@ -7,7 +7,9 @@
 // chain, every chain checked sector by sector against the file's size,
 // and streams under the cutoff read through the mini allocation table and
 // the root entry's mini stream.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "answers.h"
@@ -19,6 +21,15 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::uint32_t kLittleEndianMark = 0xFFFE;
+
+}  // namespace
+
+bool WordDocumentHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length) {
+    if (bytes == nullptr || length < static_cast<std::int32_t>(sizeof kSignature)) return true;
+    return std::equal(std::begin(kSignature), std::end(kSignature), bytes);
+}
+
+namespace {
 
 // Header fields.
 constexpr std::int64_t kMajorVersionAt = 26;
@@ -385,6 +396,7 @@ bool CompoundFile::UsedSectorsInFile() {
 }  // namespace
 
 std::uint16_t IdentifyWordDocument(Source& source) {
+    if (!WordDocumentHeaderMayMatch(source.held(), static_cast<std::int32_t>(source.heldLength()))) return 0;
     // Every sector is checked against the file's size: a memory block
     // cannot say it is whole.
     if (!source.sizeKnown()) return 0;

@@ -37,19 +37,27 @@ struct Marks {
 
 }  // namespace
 
+// The text allows no NUL or ESC, and most binary files show one among
+// their first bytes.
+bool WordStarHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length) {
+    if (bytes == nullptr) return true;
+    for (std::int32_t i = 0; i < length; ++i) {
+        const std::uint8_t c = bytes[i];
+        if (c == kPadding) break;
+        if (c == kNul || c == kEscape) return false;
+    }
+    return true;
+}
+
 std::uint16_t IdentifyWordStarDocument(Source& source) {
+    // Cheap refusals first, on the held bytes, before any read.
+    if (!WordStarHeaderMayMatch(source.held(), static_cast<std::int32_t>(source.heldLength()))) return 0;
     // The padding is at the file's end: only a known size shows it.
     if (!source.sizeKnown()) return 0;
     const std::int64_t size = source.size();
     if (size < kRecordBytes || size % kRecordBytes != 0 || size > kMaxDocumentBytes) return 0;
     std::uint32_t last = 0;
     if (!source.U8(size - 1, last) || last != kPadding) return 0;
-    // Cheap refusals first: most binary files show a NUL in the held bytes.
-    for (std::int64_t i = 0; i < source.heldLength(); ++i) {
-        const std::uint8_t c = source.held()[i];
-        if (c == kPadding) break;
-        if (c == kNul || c == kEscape) return 0;
-    }
     std::vector<std::uint8_t> text(static_cast<std::size_t>(size));
     if (!source.Read(0, text.data(), size)) return 0;
 

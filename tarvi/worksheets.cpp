@@ -7,6 +7,7 @@
 
 #include "answers.h"
 #include "source.h"
+#include "values.h"
 
 namespace tarvi {
 namespace {
@@ -24,15 +25,23 @@ constexpr std::uint32_t kLastRevision = 0x1005;
 // otherwise end much later.
 constexpr std::int64_t kMaxRecords = 1 << 18;
 
+bool IsBeginningOfFile(std::uint32_t type, std::uint32_t length, std::uint32_t revision) {
+    return type == kBeginningOfFile && length == kBeginningOfFileBodyBytes && revision >= kFirstRevision &&
+           revision <= kLastRevision;
+}
+
 }  // namespace
 
+bool LotusWorksheetHeaderMayMatch(const std::uint8_t* bytes, std::int32_t length) {
+    if (bytes == nullptr || length < kRevisionAt + 2) return true;
+    return IsBeginningOfFile(Le16At(bytes), Le16At(bytes + 2), Le16At(bytes + kRevisionAt));
+}
+
 std::uint16_t IdentifyLotusWorksheet(Source& source) {
+    if (!LotusWorksheetHeaderMayMatch(source.held(), static_cast<std::int32_t>(source.heldLength()))) return 0;
     std::uint32_t type = 0, length = 0, revision = 0;
     if (!source.Le16(0, type) || !source.Le16(2, length) || !source.Le16(kRevisionAt, revision)) return 0;
-    if (type != kBeginningOfFile || length != kBeginningOfFileBodyBytes || revision < kFirstRevision ||
-        revision > kLastRevision) {
-        return 0;
-    }
+    if (!IsBeginningOfFile(type, length, revision)) return 0;
     // A memory block is walked within its bytes: the chain must end there.
     std::int64_t at = kRecordHeaderBytes + kBeginningOfFileBodyBytes;
     for (std::int64_t records = 0; records < kMaxRecords; ++records) {

@@ -231,6 +231,27 @@ private:
     TarviProbeProc probe_ = nullptr;
 };
 
+// The calls the sibling makes on the lent stream itself.
+struct StreamCalls {
+    int reads = 0;
+    int seeks = 0;
+    int tells = 0;
+};
+StreamCalls streamCalls;
+
+std::int32_t PELLUX_CDECL CountedRead(LentStream* stream, void* dest, std::uint32_t count, std::int32_t* delivered) {
+    ++streamCalls.reads;
+    return LentStreamRead(stream, dest, count, delivered);
+}
+std::int32_t PELLUX_CDECL CountedSeek(LentStream* stream, std::int32_t origin, std::int32_t offset) {
+    ++streamCalls.seeks;
+    return LentStreamSeek(stream, origin, offset);
+}
+std::int32_t PELLUX_CDECL CountedTell(LentStream* stream, std::int32_t* position) {
+    ++streamCalls.tells;
+    return LentStreamTell(stream, position);
+}
+
 enum class Lent { File, Block };
 
 struct Answer {
@@ -251,11 +272,12 @@ Answer AskWith(Input& input, Lent kind, std::int64_t startPosition = -1) {
 
     currentInput = &input;
     input.position = startPosition >= 0 ? startPosition : static_cast<std::int64_t>(headerLen);
+    streamCalls = {};
     LentStream stream{};
     stream.noop = LentStreamNoop;
-    stream.read = LentStreamRead;
-    stream.seek = LentStreamSeek;
-    stream.tell = LentStreamTell;
+    stream.read = CountedRead;
+    stream.seek = CountedSeek;
+    stream.tell = CountedTell;
     stream.query = LentStreamQuery;
     stream.window = window.data();
     stream.capacity = static_cast<std::int32_t>(headerLen);
@@ -720,6 +742,56 @@ TEST(Stream, TheHeaderBytesAreServedWithoutInputReads) {
     Input sheet{LotusWorksheet()};
     EXPECT_EQ(AskWith(sheet, Lent::File).identifier, 1401);
     EXPECT_EQ(sheet.reads, 0);
+}
+
+// Each group first tests the input's first bytes, and an input that every
+// group's test refuses is answered without a call on the stream. A window
+// too short for a test does not refuse: the group reads on and decides.
+TEST(Stream, AnInputEveryGroupRefusesByItsFirstBytesCostsNoCall) {
+    // Base: every group refuses these 8 bytes (no compound signature, no
+    // worksheet, icon, JPEG or bitmap header, file type 5, a NUL in text).
+    const Bytes refused = {0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x00, 0x00};
+    const struct {
+        const char* what;
+        Bytes window;
+        bool refused;
+    } cases[] = {
+        {"no group's first bytes", refused, true},
+        {"7 bytes: too few to rule out the compound signature", Cut(refused, 7), false},
+        {"the compound signature", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}, false},
+        // (Text could still hold the signature's ^Z: a NUL keeps it out.)
+        {"the compound signature with a NUL for its third byte", {0xD0, 0xCF, 0x00, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1},
+         true},
+        {"worksheet beginning-of-file record", {0x00, 0x00, 0x1A, 0x00, 0x04, 0x10, 0x00, 0x00}, false},
+        {"worksheet revision past the last", {0x00, 0x00, 0x1A, 0x00, 0x06, 0x10, 0x00, 0x00}, true},
+        {"icon directory", {0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00}, false},
+        {"icon directory of 257 images", {0x00, 0x00, 0x01, 0x00, 0x01, 0x01, 0x00, 0x00}, true},
+        {"JPEG start of image", Bytes(refused).at(0, {0xFF, 0xD8}), false},
+        {"JPEG marker but no start of image", Bytes(refused).at(0, {0xFF, 0xD9}), true},
+        {"bitmap information header", Bytes(refused).at(0, {40, 0, 0, 0}), false},
+        {"bitmap header of 41 bytes", Bytes(refused).at(0, {41, 0, 0, 0}), true},
+        {"Paradox keyed table", Bytes(refused).byte(4, 0), false},
+        {"Paradox unkeyed table", Bytes(refused).byte(4, 2), false},
+        {"Paradox index file", Bytes(refused).byte(4, 1), true},
+        {"text", "ABCDEFGH", false},
+        {"text with a NUL after its ^Z", Bytes("ABCDEFGH").at(4, {0x1A, 0x00}), false},
+        {"text with an ESC", Bytes("ABCDEFGH").byte(6, 0x1B), true},
+    };
+    for (const auto& c : cases) {
+        for (const Lent kind : {Lent::File, Lent::Block}) {
+            // The window is the whole input, as the library lends a short file.
+            Input lent{c.window};
+            const Answer a = AskWith(lent, kind);
+            EXPECT_EQ(a.status & 0xFFFF, 0xFFFF) << c.what;
+            const int calls = streamCalls.reads + streamCalls.seeks + streamCalls.tells;
+            if (c.refused) {
+                EXPECT_EQ(calls, 0) << c.what;
+                EXPECT_EQ(lent.reads, 0) << c.what;
+            } else {
+                EXPECT_GT(calls, 0) << c.what;
+            }
+        }
+    }
 }
 
 // The compound probe leaves the input wherever its last read ended: the
