@@ -259,9 +259,17 @@ std::string ErrorText(int error) {
 }
 
 void HoldSiblingLibrary() {
+    // The library's directory, found as the library finds it: the real
+    // path of the file that holds it. The address comes from the loader's
+    // own lookup, since a tool built without position independence takes
+    // &PelluxFile to be its own PLT entry; a tool linked with the archive
+    // exports no PelluxFile and holds the library itself.
+    void* entry = dlsym(RTLD_DEFAULT, "PelluxFile");
+    if (entry == nullptr) entry = reinterpret_cast<void*>(&PelluxFile);
     Dl_info library{};
-    if (dladdr(reinterpret_cast<void*>(&PelluxFile), &library) == 0 || library.dli_fname == nullptr) return;
-    std::string path = library.dli_fname;
+    if (dladdr(entry, &library) == 0 || library.dli_fname == nullptr) return;
+    char resolved[PATH_MAX];
+    std::string path = realpath(library.dli_fname, resolved) != nullptr ? resolved : library.dli_fname;
     const std::size_t slash = path.rfind('/');
     path.erase(slash == std::string::npos ? 0 : slash + 1);
     path += "TARVI.DLL";
