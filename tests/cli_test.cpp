@@ -1109,6 +1109,11 @@ TEST(Sibling, LoadedOnceForTheWholeRun) {
     const std::vector<std::string> inputs = {tree.Write("a", unknown), tree.Write("b", unknown),
                                              tree.Write("c", unknown)};
     const std::string log = tree.Path("log");
+    // The tool then takes the copy in the tree, beside the test sibling,
+    // because its run path ($ORIGIN, the build directory) is a RUNPATH,
+    // which LD_LIBRARY_PATH comes before; with an old-style RPATH the
+    // build's own library and its real sibling would be loaded, nothing
+    // would be logged and the counts below would fail.
     setenv("LD_LIBRARY_PATH", tree.root().c_str(), 1);
     setenv("PELLUX_TEST_SIBLING_LOG", log.c_str(), 1);
     const RunResult run = RunTool(inputs);
