@@ -18,6 +18,12 @@
 
 #include "frame/context.h"
 
+// SSE2 is the 32-bit Windows DLL's baseline (cmake/mingw-i686.cmake turns
+// it on): built without it, the DLL would run the byte loops unnoticed.
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86)) && !defined(__SSE2__)
+#error "32-bit Windows builds need SSE2 (-msse2): it is the DLL's baseline"
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define PELLUX_SCAN_BLOCKS 1
