@@ -1,15 +1,18 @@
 // The answers over real files, one line per file, for comparing two builds
 // of the library that cannot run side by side (the Windows DLL under Wine
-// and the native build): every regular file of samples/ and of the shared
-// corpus, by path (PelluxFile) and its first 4096 bytes as a block
-// (PelluxBlock), as
+// and the native build): every regular file of a set, by path (PelluxFile)
+// and its first 4096 bytes as a block (PelluxBlock), as
 //
 //   set/name <TAB> code <TAB> version <TAB> block code <TAB> block version
 //
-// tests/windows/answers_expected.tsv holds the lines; answer_listing_test
-// checks the native build against it (PELLUX_WRITE_ANSWERS=1 rewrites it)
-// and the Windows host checks the DLL. A set whose directory is missing
-// (no corpus beside the repository) is left out on both sides.
+// The shared corpus's lines are in tests/windows/answers_expected.tsv:
+// answer_listing_test checks the native build against it, and writes it
+// anew from the native build of the same tree with PELLUX_WRITE_ANSWERS=1.
+// samples/ has its own list, tests/samples_expected.tsv, which the tool's
+// tests hold the native build to; its lines are read into the same form
+// here, "-" for a block no recogniser decides (any answer passes). The
+// Windows host checks the DLL against both. A set whose directory is
+// missing (no corpus beside the repository) is left out on both sides.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,18 +33,19 @@ struct AnswerSet {
     std::string directory;
 };
 
-inline std::vector<AnswerSet> AnswerSets(const std::string& sourceDir) {
-    return {{"samples", sourceDir + "/samples"}, {"corpus", sourceDir + "/../shared/corpus/files"}};
+inline AnswerSet SamplesSet(const std::string& sourceDir) { return {"samples", sourceDir + "/samples"}; }
+inline AnswerSet CorpusSet(const std::string& sourceDir) {
+    return {"corpus", sourceDir + "/../shared/corpus/files"};
 }
 
 // The listing's lines, keyed by set/name; only sets whose directory exists.
 // file(path, &version) and block(bytes, length, &version) call the library.
 template <typename FileCall, typename BlockCall>
-std::map<std::string, std::string> ListAnswers(const std::string& sourceDir, FileCall file, BlockCall block,
+std::map<std::string, std::string> ListAnswers(const std::vector<AnswerSet>& sets, FileCall file, BlockCall block,
                                                std::vector<std::string>* setsPresent) {
     namespace fs = std::filesystem;
     std::map<std::string, std::string> lines;
-    for (const AnswerSet& set : AnswerSets(sourceDir)) {
+    for (const AnswerSet& set : sets) {
         std::error_code error;
         if (!fs::is_directory(set.directory, error)) continue;
         setsPresent->push_back(set.name);
@@ -87,6 +92,44 @@ inline std::map<std::string, std::string> ReadExpectedAnswers(const std::string&
     return lines;
 }
 
+inline std::string SamplesExpectedPath(const std::string& sourceDir) {
+    return sourceDir + "/tests/samples_expected.tsv";
+}
+
+// samples_expected.tsv's rows (file, code, version, block code, block
+// version, what) as listing lines keyed by samples/name.
+inline std::map<std::string, std::string> ReadSamplesExpected(const std::string& path) {
+    std::map<std::string, std::string> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::string fields[5];
+        for (std::string& field : fields) std::getline(row, field, '\t');
+        const std::string key = "samples/" + fields[0];
+        lines[key] = key + "\t" + fields[1] + "\t" + fields[2] + "\t" + fields[3] + "\t" + fields[4];
+    }
+    return lines;
+}
+
+// Whether an answer line is what the expected line says, field by field;
+// an expected "-" takes any answer.
+inline bool AnswerMatches(const std::string& expected, const std::string& actual) {
+    std::size_t e = 0, a = 0;
+    while (e <= expected.size() && a <= actual.size()) {
+        const std::size_t eEnd = std::min(expected.find('\t', e), expected.size());
+        const std::size_t aEnd = std::min(actual.find('\t', a), actual.size());
+        const std::string want = expected.substr(e, eEnd - e);
+        if (want != "-" && want != actual.substr(a, aEnd - a)) return false;
+        if ((eEnd == expected.size()) != (aEnd == actual.size())) return false;
+        e = eEnd + 1;
+        a = aEnd + 1;
+    }
+    return true;
+}
+
 // Every difference between the two listings, one line each.
 inline std::vector<std::string> CompareAnswers(const std::map<std::string, std::string>& expected,
                                                const std::map<std::string, std::string>& actual) {
@@ -95,7 +138,7 @@ inline std::vector<std::string> CompareAnswers(const std::map<std::string, std::
         const auto found = actual.find(key);
         if (found == actual.end()) {
             differences.push_back("missing: " + line);
-        } else if (found->second != line) {
+        } else if (!AnswerMatches(line, found->second)) {
             differences.push_back("expected " + line + ", got " + found->second);
         }
     }

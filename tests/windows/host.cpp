@@ -189,14 +189,20 @@ void CheckCalls() {
 }
 
 // The DLL's answers over samples/ and the corpus are the native build's.
+// The test sibling beside the DLL changes none of them: it answers only an
+// input that begins with "SIB", or any input while
+// PELLUX_TEST_SIBLING_COMMAND is set, which is cleared here.
 void CheckAnswers() {
+    SetEnvironmentVariableA("PELLUX_TEST_SIBLING_COMMAND", nullptr);
     std::vector<std::string> sets;
     const auto actual = plx::test::ListAnswers(
-        PELLUX_SOURCE_DIR, [](const char* path, std::uint32_t* v) { return fileFn(path, 0, v, nullptr); },
+        {plx::test::SamplesSet(PELLUX_SOURCE_DIR), plx::test::CorpusSet(PELLUX_SOURCE_DIR)},
+        [](const char* path, std::uint32_t* v) { return fileFn(path, 0, v, nullptr); },
         [](const std::uint8_t* p, std::int32_t n, std::uint32_t* v) { return blockFn(p, n, 0, v); }, &sets);
-    const auto expected =
-        plx::test::ReadExpectedAnswers(plx::test::ExpectedAnswersPath(PELLUX_SOURCE_DIR), sets);
-    Check(!expected.empty(), "expected answers listed");
+    auto expected = plx::test::ReadExpectedAnswers(plx::test::ExpectedAnswersPath(PELLUX_SOURCE_DIR), sets);
+    const auto samples = plx::test::ReadSamplesExpected(plx::test::SamplesExpectedPath(PELLUX_SOURCE_DIR));
+    Check(!samples.empty(), "expected answers of samples/ listed");
+    expected.insert(samples.begin(), samples.end());
     const std::vector<std::string> differences = plx::test::CompareAnswers(expected, actual);
     for (const std::string& d : differences) std::printf("  %s\n", d.c_str());
     Check(differences.empty(), "answers over " + std::to_string(actual.size()) + " real files");
