@@ -4,8 +4,11 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "external/external.h"
@@ -279,17 +283,18 @@ TEST_F(Sibling, IsAskedForAnInputWithAForeignSignature) {
     EXPECT_EQ(version, 1u);
 }
 
-TEST_F(Sibling, IsLoadedFromTheLibraryDirectoryAndTheCurrentDirectoryComesBack) {
+TEST_F(Sibling, IsLoadedFromTheLibraryDirectoryAndTheCurrentDirectoryStays) {
     const fs::path before = fs::current_path();
     EXPECT_EQ(Identify(Command("SIB answer:1000")), (Result{5, 1}));
     EXPECT_EQ(fs::current_path(), before);
     const std::vector<std::string> log = Log();
     ASSERT_GE(log.size(), 2u);
-    // During the load the current directory is the library's own (the test
-    // program's, which holds the library's code).
+    // Loaded from the library's own directory (the test program's, which
+    // holds the library's code) while the current directory stays the host's.
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    EXPECT_EQ(log.front(), "load cwd=" + fs::path(self).parent_path().string());
+    EXPECT_EQ(log.front(), "load cwd=" + before.string() + " from=" +
+                               (fs::path(self).parent_path() / kSiblingFileName).string());
     EXPECT_EQ(log.back(), "unload cwd=" + before.string());  // released after the call, not kept
 }
 
@@ -408,7 +413,9 @@ TEST_F(Sibling, AHundredMegabyteReadRefillsWithoutRecursing) {
 // full name with its trailing separator is that many characters long.
 class LibraryCopy {
 public:
-    explicit LibraryCopy(const char* sibling, std::size_t directoryLength = 0) {
+    // besides: further files to place beside the library and the sibling.
+    explicit LibraryCopy(const char* sibling, std::size_t directoryLength = 0,
+                         const std::vector<std::string>& besides = {}) {
         root_ = fs::canonical(fs::temp_directory_path()) /
                 ("pellux-copy-" + std::to_string(getpid()) + "-" + std::to_string(++count_));
         dir_ = root_;
@@ -418,6 +425,7 @@ public:
         fs::create_directories(dir_);
         fs::copy_file(PELLUX_SHARED_LIBRARY, dir_ / "libpellux.so");
         if (sibling != nullptr) fs::copy_file(sibling, dir_ / "TARVI.DLL");
+        for (const std::string& file : besides) fs::copy_file(file, dir_ / fs::path(file).filename());
         handle_ = dlopen((dir_ / "libpellux.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(handle_, nullptr) << dlerror();
         block_ = reinterpret_cast<decltype(&PelluxBlock)>(dlsym(handle_, "PelluxBlock"));
@@ -484,7 +492,8 @@ TEST_F(Sibling, IsLookedForInADirectoryOfAtMost246Characters) {
         EXPECT_EQ(longest.Identify(Command("SIB answer:1000")), (Result{5, 1}));
         const std::vector<std::string> log = Log();
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.front(), "load cwd=" + longest.directory().string());
+        EXPECT_EQ(log.front(), "load cwd=" + before.string() + " from=" +
+                                   (longest.directory() / kSiblingFileName).string());
     }
     {
         LibraryCopy tooLong(testSibling.c_str(), 247);
@@ -492,6 +501,117 @@ TEST_F(Sibling, IsLookedForInADirectoryOfAtMost246Characters) {
         EXPECT_TRUE(Log().empty());  // nothing was loaded
     }
     EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(Sibling, ASiblingFindsTheLibrariesItNeedsBesideItself) {
+    // The host stands elsewhere (the tests' source directory); the sibling's
+    // helper library is found through the sibling's run path alone.
+    const fs::path before = fs::current_path();
+    {
+        LibraryCopy withHelper(PELLUX_DEPENDENT_SIBLING, 0, {PELLUX_SIBLING_HELPER});
+        EXPECT_EQ(withHelper.Identify(Command("anything")), (Result{4, 3}));
+    }
+    {
+        LibraryCopy withoutHelper(PELLUX_DEPENDENT_SIBLING);
+        EXPECT_EQ(withoutHelper.Identify(Command("anything")), (Result{0, 0}));  // it cannot load
+    }
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+// A temporary directory of the host's, removed with what it holds.
+struct HostDirectory {
+    HostDirectory() {
+        char name[] = "/tmp/pellux-host-XXXXXX";
+        EXPECT_NE(mkdtemp(name), nullptr);
+        path = name;
+    }
+    ~HostDirectory() {
+        std::error_code ignored;
+        fs::permissions(path, fs::perms::owner_all, ignored);
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+TEST_F(Sibling, HostThreadsKeepTheirCurrentDirectoryWhileOthersAskTheSibling) {
+    unsetenv("PELLUX_TEST_SIBLING_LOG");  // no log: the sibling is only called
+    const fs::path before = fs::current_path();
+    HostDirectory host;
+    std::ofstream(host.path / "mine.txt") << "the host's own file\n";
+    fs::current_path(host.path);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> looks{0}, moved{0}, failedOpens{0};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd) == nullptr || host.path != cwd) ++moved;
+            std::FILE* f = std::fopen("mine.txt", "r");
+            if (f == nullptr) {
+                ++failedOpens;
+            } else {
+                std::fclose(f);
+            }
+            ++looks;
+        }
+    });
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    const Bytes unrecognised = Command("SIB answer:1000");
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&] {
+            for (int k = 0; k < 300; ++k) {
+                if (Identify(unrecognised) != Result{5, 1}) ++wrong;
+            }
+        });
+    }
+    for (std::thread& caller : callers) caller.join();
+    done = true;
+    watcher.join();
+    fs::current_path(before);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(looks.load(), 0);
+    EXPECT_EQ(moved.load(), 0) << "of " << looks.load() << " looks";
+    EXPECT_EQ(failedOpens.load(), 0) << "of " << looks.load() << " relative opens";
+}
+
+// A host whose current directory cannot be entered again by its path (its
+// parent unreadable) stays where it is: the library never leaves it. The
+// check runs in a child process, as an ordinary user when the tests run as
+// root (whom no permission stops).
+TEST_F(Sibling, AHostDirectoryThatCannotBeEnteredAgainIsNoHazard) {
+    unsetenv("PELLUX_TEST_SIBLING_LOG");
+    HostDirectory host;
+    const fs::path inner = host.path / "inner";
+    fs::create_directory(inner);
+    std::ofstream(inner / "here.txt") << "still here\n";
+    constexpr uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(host.path.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(inner.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown((inner / "here.txt").c_str(), kNobody, kNobody), 0);
+    }
+    const Bytes unrecognised = Command("SIB answer:1000");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit status: 0 all well, 1 no answer, 2 directory lost, 3 relative
+        // open failed, 4 set-up failed.
+        if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(4);
+        if (chdir(inner.c_str()) != 0 || chmod(host.path.c_str(), 0) != 0) _exit(4);
+        if (Identify(unrecognised) != Result{5, 1}) _exit(1);
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr || inner != cwd) _exit(2);
+        std::FILE* f = std::fopen("here.txt", "r");
+        if (f == nullptr) _exit(3);
+        std::fclose(f);
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Sibling, ASiblingWithoutTheEntryPointIsReleased) {

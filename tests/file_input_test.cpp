@@ -176,14 +176,17 @@ TEST(FileInput, APipeIsReadAsItComes) {
     const std::string path = std::string(dir) + "/fifo";
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     const Bytes contents = Numbered(6000);
+    // The library's open does not wait for a writer; the writer's open
+    // finds a reader, and the whole contents fit in the pipe's buffer.
+    inputSource.fileHandle = _lopen(path.c_str(), 0x40);
+    ASSERT_NE(inputSource.fileHandle, kHfileError);
     std::thread writer([&] {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr) return;
         std::fwrite(contents.data(), 1, contents.size(), f);
         std::fclose(f);
     });
-    inputSource.fileHandle = _lopen(path.c_str(), 0x40);
-    ASSERT_NE(inputSource.fileHandle, kHfileError);
+    writer.join();
     std::vector<std::uint8_t> header(4096);
     std::int32_t n = 0;
     while (n < 4096) {
@@ -200,7 +203,6 @@ TEST(FileInput, APipeIsReadAsItComes) {
     EXPECT_EQ(std::memcmp(sector, contents.data() + 4096, sizeof sector), 0);
     EndFileWindow();
     _lclose(inputSource.fileHandle);
-    writer.join();
     unlink(path.c_str());
     rmdir(dir);
 }

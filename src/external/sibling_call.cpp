@@ -13,7 +13,6 @@ constexpr std::size_t kModulePathCapacity = 256;
 // The library's own name is read whole first: it is longer than the
 // sibling's, so it may not fit in modulePath where the sibling's path does.
 constexpr std::size_t kModuleNameCapacity = 4096;
-constexpr std::size_t kDirectoryCapacity = 260;
 // Load results at or below this value are failures, as module handles go.
 constexpr std::uintptr_t kHighestFailedLoad = 32;
 
@@ -110,40 +109,30 @@ std::int32_t PELLUX_CDECL LentStreamQuery(LentStream*, std::int32_t request) {
 std::int32_t CallSiblingIdentifier(LentStream* stream) {
     char moduleName[kModuleNameCapacity];
     char modulePath[kModulePathCapacity];
-    char libraryDirectory[kDirectoryCapacity];
-    char savedDirectory[kDirectoryCapacity];
 
     const std::uint32_t nameLength = GetModuleFileNameA(moduleHandle, moduleName, kModuleNameCapacity);
     if (nameLength == 0 || nameLength >= kModuleNameCapacity) return 0;  // no name, or cut short
+    // A module name without a directory would leave the sibling to be
+    // looked for wherever the loader looks, the current directory too: only
+    // the library's own directory is asked.
     const char* separator = std::strrchr(moduleName, kDirectorySeparator);
-    const std::size_t directoryLength = separator != nullptr ? static_cast<std::size_t>(separator - moduleName) + 1 : 0;
+    if (separator == nullptr) return 0;
+    const std::size_t directoryLength = static_cast<std::size_t>(separator - moduleName) + 1;
     // The sibling's full path must fit beside the directory.
     if (directoryLength + sizeof kSiblingFileName > kModulePathCapacity) return 0;
-    std::memcpy(libraryDirectory, moduleName, directoryLength);
-    libraryDirectory[directoryLength] = '\0';
     std::memcpy(modulePath, moduleName, directoryLength);
     std::memcpy(modulePath + directoryLength, kSiblingFileName, sizeof kSiblingFileName);
-    // Most installations have no sibling: then there is nothing to load, and
-    // the current directory is left alone.
+    // Most installations have no sibling: then there is nothing to load.
     if (!FileExists(modulePath)) return 0;
     // The compound document probe may have moved the input; the stream
     // counts on it standing just behind the header bytes. (Without a
     // sibling nothing reads on, and the input is left where it stands.)
     if (stream->inputSeek != nullptr) stream->inputSeek(stream->windowLen, 0);
 
-    // The sibling may load companions of its own by relative name: it is
-    // loaded with the library's directory as the current directory.
-    savedDirectory[0] = '\0';
-    if (libraryDirectory[0] != '\0') {
-        const std::uint32_t n = GetCurrentDirectoryA(kDirectoryCapacity, savedDirectory);
-        if (n == 0 || n >= kDirectoryCapacity) {
-            savedDirectory[0] = '\0';
-        } else {
-            SetCurrentDirectoryA(libraryDirectory);
-        }
-    }
-    const LibraryHandle library = LoadLibraryA(modulePath);
-    if (savedDirectory[0] != '\0') SetCurrentDirectoryA(savedDirectory);
+    // Loaded by its full path, with its own dependencies looked for beside
+    // it: the process's current directory, which belongs to the host and
+    // to all its threads, is never changed.
+    const LibraryHandle library = LoadLibraryFromPath(modulePath);
     if (reinterpret_cast<std::uintptr_t>(library) <= kHighestFailedLoad) return 0;
 
     std::int32_t result = 0;

@@ -23,11 +23,8 @@ using ::_lread;
 using ::LocalAlloc;
 using ::LocalFree;
 using ::GetModuleFileNameA;
-using ::LoadLibraryA;
 using ::GetProcAddress;
 using ::FreeLibrary;
-using ::GetCurrentDirectoryA;
-using ::SetCurrentDirectoryA;
 using ModuleHandle = ::HMODULE;
 using LibraryHandle = ::HMODULE;
 using LibraryProc = ::FARPROC;
@@ -57,17 +54,18 @@ constexpr char kDirectorySeparator = '/';
 // characters copied (size when the name was cut), 0 on failure. The copy is
 // always terminated.
 std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t size);
-// Loads a shared library by path; null on failure.
-LibraryHandle LoadLibraryA(const char* path);
 LibraryProc GetProcAddress(LibraryHandle library, const char* name);
 std::int32_t FreeLibrary(LibraryHandle library);
-// Length of the current directory copied to buffer, 0 on failure, or the
-// size needed (more than size) when it does not fit.
-std::uint32_t GetCurrentDirectoryA(std::uint32_t size, char* buffer);
-std::int32_t SetCurrentDirectoryA(const char* path);
 #endif
 
 constexpr HFILE kHfileError = -1;
+
+// Loads the library at path, a full path, and the libraries it depends on:
+// those are looked for beside it first (on Windows the altered search path,
+// on POSIX the library's own run path), never in the current directory,
+// which stays as it is. Other threads of the host see no change of
+// process-wide state. Null (or a handle of 32 or less) on failure.
+LibraryHandle LoadLibraryFromPath(const char* path);
 
 // True when path names a file that could be loaded (not a directory).
 bool FileExists(const char* path);

@@ -42,10 +42,14 @@ __attribute__((constructor)) void SaveModuleHandle() {
 }
 }  // namespace
 
+// Nothing the library opens may hold it up: a named pipe without a writer
+// would block the open, a pipe or terminal without data every read, and a
+// terminal device opened here must not become the host's controlling
+// terminal. An ordinary file reads as it always does.
 HFILE _lopen(const char* path, std::int32_t /*mode: always read-only, deny none*/) {
     int fd;
     do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return kHfileError;
     PELLUX_COUNT(openCount);
@@ -58,6 +62,9 @@ std::uint32_t _lread(HFILE file, void* buffer, std::uint32_t count) {
     do {
         got = ::read(file, buffer, count);
     } while (got < 0 && errno == EINTR);
+    // Nothing there yet (a pipe whose writer stalls, a quiet terminal): the
+    // read delivered nothing, as at the end of a file.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     return got < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(got);
 }
 
@@ -201,7 +208,9 @@ std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t 
     return static_cast<std::uint32_t>(length);
 }
 
-LibraryHandle LoadLibraryA(const char* path) {
+// A path with a slash is loaded as it stands; what the library needs is
+// found through its own run path ($ORIGIN) and the system's search.
+LibraryHandle LoadLibraryFromPath(const char* path) {
     return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -211,15 +220,6 @@ LibraryProc GetProcAddress(LibraryHandle library, const char* name) {
 
 std::int32_t FreeLibrary(LibraryHandle library) {
     return dlclose(library) == 0 ? 1 : 0;
-}
-
-std::uint32_t GetCurrentDirectoryA(std::uint32_t size, char* buffer) {
-    if (getcwd(buffer, size) != nullptr) return static_cast<std::uint32_t>(std::strlen(buffer));
-    return errno == ERANGE ? size + 1 : 0;
-}
-
-std::int32_t SetCurrentDirectoryA(const char* path) {
-    return chdir(path) == 0 ? 1 : 0;
 }
 
 }  // namespace plx

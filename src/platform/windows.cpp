@@ -20,6 +20,13 @@ bool IsRegularFile(HFILE file, const char* path) {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+// The altered search path looks for the library's own imports in the
+// library's directory first, as if it were the current one, without
+// making it so.
+LibraryHandle LoadLibraryFromPath(const char* path) {
+    return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 }  // namespace plx
 
 // Entry procedure of the module: on process attach the module handle is

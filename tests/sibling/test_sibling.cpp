@@ -24,6 +24,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <dlfcn.h>
 #include <unistd.h>
 #endif
 
@@ -55,17 +56,34 @@ std::FILE* OpenLog() {
     return Environment("PELLUX_TEST_SIBLING_LOG", name, sizeof name) ? std::fopen(name, "a") : nullptr;
 }
 
-// Load and unload are logged with the current directory at that moment.
+// Load and unload are logged with the current directory at that moment;
+// a load also with the file the sibling was loaded from.
 void LogEvent(const char* what) {
     std::FILE* log = OpenLog();
     if (log == nullptr) return;
     char cwd[1024] = "?";
+    char self[1024] = "?";
 #if defined(_WIN32)
     if (GetCurrentDirectoryA(sizeof cwd, cwd) == 0) std::strcpy(cwd, "?");
+    HMODULE module = nullptr;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&LogEvent), &module) == 0 ||
+        GetModuleFileNameA(module, self, sizeof self) == 0) {
+        std::strcpy(self, "?");
+    }
 #else
     if (getcwd(cwd, sizeof cwd) == nullptr) std::strcpy(cwd, "?");
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&LogEvent), &info) != 0 && info.dli_fname != nullptr &&
+        std::strlen(info.dli_fname) < sizeof self) {
+        std::strcpy(self, info.dli_fname);
+    }
 #endif
-    std::fprintf(log, "%s cwd=%s\n", what, cwd);
+    if (std::strcmp(what, "load") == 0) {
+        std::fprintf(log, "%s cwd=%s from=%s\n", what, cwd, self);
+    } else {
+        std::fprintf(log, "%s cwd=%s\n", what, cwd);
+    }
     std::fclose(log);
 }
 
