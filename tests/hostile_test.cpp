@@ -6,16 +6,22 @@
 // file the call took was given back. The program runs beside the test
 // sibling (tests/sibling/test_sibling.cpp), so inputs nothing recognises
 // reach it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/header_guard.h"
@@ -496,6 +502,131 @@ TEST(HostileProcs, SeeksThatFailOrLie) {
         lying.seekReport = answer;
         EXPECT_EQ(ThroughProcs(lying), (Result{21, 4}));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Pipes and devices by path: nothing the library opens may hold it up, nor,
+// through the entry lock, anyone else's call.
+
+// A call on a thread of its own, waited for at most kWatchdogSeconds (a
+// generous bound: a call that returns at all returns in microseconds). A call
+// still running then has hung: release() frees it, and the case fails.
+constexpr int kWatchdogSeconds = 30;
+
+template <typename Call>
+std::optional<Result> Watched(Call call, const std::function<void()>& release) {
+    std::promise<Result> promise;
+    std::future<Result> answer = promise.get_future();
+    std::thread caller([&] { promise.set_value(call()); });
+    std::optional<Result> result;
+    if (answer.wait_for(std::chrono::seconds(kWatchdogSeconds)) == std::future_status::ready) {
+        result = answer.get();
+    } else {
+        ADD_FAILURE() << "the call hung";
+        release();
+    }
+    caller.join();
+    return result;
+}
+
+Result FileByPath(const std::string& path) {
+    std::uint32_t version = kUntouched;
+    const std::int32_t code = PelluxFile(path.c_str(), 0, &version, nullptr);
+    return {code, version};
+}
+
+// A named pipe in a directory of its own.
+class Fifo {
+public:
+    Fifo() {
+        char dir[] = "/tmp/pellux-fifo-XXXXXX";
+        EXPECT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        path_ = dir_ + "/fifo";
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    }
+    ~Fifo() {
+        unlink(path_.c_str());
+        rmdir(dir_.c_str());
+    }
+    const std::string& path() const { return path_; }
+    // Frees a reader blocked in its open: a writer comes and goes.
+    void Release() const {
+        const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    }
+
+private:
+    std::string dir_, path_;
+};
+
+TEST(HostilePipes, AFifoWithoutAWriterIsAnEmptyRead) {
+    const Fifo fifo;
+    const Counts before = CurrentCounts();
+    EXPECT_EQ(Watched([&] { return FileByPath(fifo.path()); }, [&] { fifo.Release(); }),
+              (Result{PELLUX_ERR_READ, kUntouched}));
+    ExpectBalancedSince(before);
+}
+
+TEST(HostilePipes, AWriterThatStallsAfterACompoundHeader) {
+    // The writer has sent the header sector of a compound file and sends no
+    // more, its end still open: the sectors the probe and the sibling ask
+    // for next never come. (A reader of the test's own keeps the pipe open
+    // for the writer before the library opens it.)
+    const Fifo fifo;
+    const int keep = open(fifo.path().c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    const int writer = open(fifo.path().c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const Bytes header = Bytes(OneStream("WordDocument", Stream(Bytes("\xEC\xA5\xC1"), 4096)).bytes).resized(512);
+    ASSERT_EQ(write(writer, header.data(), header.size()), 512);
+    const Counts before = CurrentCounts();
+    EXPECT_EQ(Watched([&] { return FileByPath(fifo.path()); }, [&] { close(writer); }), (Result{0, 0}));
+    ExpectBalancedSince(before);
+    close(writer);
+    close(keep);
+}
+
+TEST(HostilePipes, CharacterDevices) {
+    const struct {
+        const char* path;
+        Result result;
+    } cases[] = {
+        {"/dev/null", {PELLUX_ERR_READ, kUntouched}},  // nothing to read
+        {"/dev/zero", RecognisersAlone(Bytes().resized(4096))},  // zeros without end: the header's answer
+        {"/dev/ptmx", {PELLUX_ERR_READ, kUntouched}},  // a new terminal, with nothing to read yet
+    };
+    for (const auto& c : cases) {
+        const int probe = open(c.path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (probe < 0) continue;  // not openable here
+        close(probe);
+        const Counts before = CurrentCounts();
+        EXPECT_EQ(Watched([&] { return FileByPath(c.path); }, [] {}), c.result) << c.path;
+        ExpectBalancedSince(before);
+    }
+}
+
+TEST(HostilePipes, ABlockIsNotHeldUpByACallOnAFifo) {
+    // One thread asks about a pipe without a writer again and again; the
+    // other's blocks go through the same entry lock.
+    const Fifo fifo;
+    std::atomic<bool> done{false}, finished{false};
+    std::thread onFifo([&] {
+        while (!done.load()) FileByPath(fifo.path());
+        finished = true;
+    });
+    const Bytes text("plain text\r\n");
+    for (int k = 0; k < 200; ++k) {
+        const std::optional<Result> r = Watched([&] { return Identify(text); }, [&] { fifo.Release(); });
+        if (!r.has_value()) break;
+        EXPECT_EQ(*r, (Result{1, 0}));
+    }
+    done = true;
+    while (!finished.load()) {  // a call stuck in its open is let go
+        fifo.Release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    onFifo.join();
 }
 
 // ---------------------------------------------------------------------------
