@@ -83,14 +83,23 @@ constexpr std::uint8_t kRootEntry = 5;
 constexpr std::size_t kMaxDirectorySectors = 4096;
 
 // The Word 97 file information block: its fixed part, the counts of the
-// arrays that follow it, and the sizes of its offset table that Word 97,
-// 2000, 2002, 2003 and 2007 write.
+// arrays that follow it, and its offset table. Word writes version 0xC1
+// here and one of five table sizes (0x5D for 97, up to 0xB7 for 2007);
+// other programs write the version of the table they fill (0x101 with
+// 0x88 pairs, say). So the block is judged by its layout, not by a list of
+// writers: a version from Word 97's on (Word 6 and 95 have versions below
+// 0xC0, and another identity), at least Word 97's pairs, and the whole
+// block, its table and the version words behind it, inside the stream.
 constexpr std::uint32_t kWord97Identity = 0xA5EC;
-constexpr std::uint32_t kFibVersions[] = {0xC0, 0xC1, 0xC2};
+constexpr std::uint32_t kFibLowestVersion = 0xC0;
+constexpr std::uint32_t kFibHighestVersion = 0x1FF;
 constexpr std::uint32_t kFibBackVersions[] = {0xBF, 0xC1};
 constexpr std::uint32_t kFibShortCount = 14;
 constexpr std::uint32_t kFibLongCount = 22;
-constexpr std::uint32_t kFibOffsetPairCounts[] = {0x5D, 0x6C, 0x88, 0xA4, 0xB7};
+constexpr std::uint32_t kFibFewestOffsetPairs = 0x5D;
+// Room for every table a writer fills and more; a larger count is noise.
+constexpr std::uint32_t kFibMostOffsetPairs = 0x200;
+constexpr std::uint32_t kFibMostNewVersionWords = 0x20;
 constexpr std::int64_t kFibIdentityAt = 0;
 constexpr std::int64_t kFibVersionAt = 2;
 constexpr std::int64_t kFibFlagsAt = 10;
@@ -414,14 +423,22 @@ std::uint16_t IdentifyWordDocument(Source& source) {
     std::uint8_t fib[kFibPrefixBytes];
     if (!file.OpenStream(entries[kWordDocument], word) || !file.ReadStream(word, 0, fib, kFibPrefixBytes)) return 0;
     const std::uint32_t pairs = Le16At(fib + kFibOffsetPairCountAt);
-    if (Le16At(fib + kFibIdentityAt) != kWord97Identity || !OneOf(Le16At(fib + kFibVersionAt), kFibVersions) ||
-        !OneOf(Le16At(fib + kFibBackVersionAt), kFibBackVersions) ||
+    const std::uint32_t version = Le16At(fib + kFibVersionAt);
+    if (Le16At(fib + kFibIdentityAt) != kWord97Identity || version < kFibLowestVersion ||
+        version > kFibHighestVersion || !OneOf(Le16At(fib + kFibBackVersionAt), kFibBackVersions) ||
         Le16At(fib + kFibShortCountAt) != kFibShortCount || Le16At(fib + kFibLongCountAt) != kFibLongCount ||
-        !OneOf(pairs, kFibOffsetPairCounts)) {
+        pairs < kFibFewestOffsetPairs || pairs > kFibMostOffsetPairs) {
         return 0;
     }
-    // The whole block, up to the count that follows the offset pairs.
-    if (word.size < static_cast<std::uint64_t>(kFibOffsetPairsAt + kFibOffsetPairBytes * pairs + 2)) return 0;
+    // The whole block: the offset pairs, the count of version words that
+    // follows them, and those words.
+    const std::uint64_t newWordsAt = static_cast<std::uint64_t>(kFibOffsetPairsAt + kFibOffsetPairBytes * pairs);
+    std::uint8_t newWords[2];
+    if (!file.ReadStream(word, newWordsAt, newWords, 2)) return 0;
+    const std::uint32_t newWordCount = Le16At(newWords);
+    if (newWordCount > kFibMostNewVersionWords || word.size < newWordsAt + 2 + 2 * std::uint64_t{newWordCount}) {
+        return 0;
+    }
 
     const std::size_t which = (Le16At(fib + kFibFlagsAt) & kWhichTableStreamFlag) != 0 ? kTable1 : kTable0;
     StreamChain table;

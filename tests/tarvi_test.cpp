@@ -45,7 +45,9 @@ Bytes Cut(const Bytes& b, std::size_t length) { return Bytes(b).resized(length);
 Bytes Slice(const Bytes& b, std::size_t offset, std::size_t n) { return Bytes().raw(0, b.data() + offset, n); }
 
 // A Word 97 file information block: identity, version 0xC1, the table
-// stream flag, back version 0xBF and the three array counts.
+// stream flag, back version 0xBF and the three array counts (0x5D offset
+// pairs, no version words behind them).
+constexpr std::size_t kFib97NewWordsAt = 154 + 8 * 0x5D;
 Bytes Fib97(bool table1 = true, std::size_t streamBytes = 4096) {
     return Bytes()
         .le16(0, 0xA5EC)
@@ -56,7 +58,8 @@ Bytes Fib97(bool table1 = true, std::size_t streamBytes = 4096) {
         .le16(32, 14)
         .le16(62, 22)
         .le16(152, 0x5D)
-        .padded(streamBytes, 0x20);
+        .padded(streamBytes, 0x20)
+        .le16(kFib97NewWordsAt, 0);
 }
 
 // A root storage whose tree holds WordDocument three levels down (right,
@@ -549,6 +552,12 @@ std::vector<Positive> Positives() {
     };
     add("Word 97 constructed", WordTree(Fib97()).build().bytes, 1125);
     add("Word 97 mini stream", WordTree(Fib97(false, 1200), "0Table", 500).build().bytes, 1125);
+    // Blocks with the version and table size of later writers, as programs
+    // other than Word write them.
+    add("Word 97 block of version 0x101",
+        WordTree(Fib97().le16(2, 0x0101).le16(152, 0x88).le16(154 + 8 * 0x88, 0)).build().bytes, 1125);
+    add("Word 97 block of version 0x112, five version words",
+        WordTree(Fib97().le16(2, 0x0112).le16(152, 0xB7).le16(154 + 8 * 0xB7, 5)).build().bytes, 1125);
     add("packed bitmap", PackedBitmap(), 1500);
     add("Paradox 3.5", ParadoxTable(4, {{3, 2}}), 1207);
     add("Paradox 4.x", ParadoxTable(9, {{6, 8}}, 3, 1, 2), 1217);
@@ -556,6 +565,8 @@ std::vector<Positive> Positives() {
     add("JPEG", ExifJpeg(), 1535);
     add("icon fixture", ReadFile(Fixture("sibling_icon_sizes.ico")), 1515);
     add("JPEG fixture", ReadFile(Fixture("sibling_exif.jpg")), 1535);
+    add("Word 97 by another writer, letter", ReadFile(Fixture("word97_writer_letter.doc")), 1125);
+    add("Word 97 by another writer, table", ReadFile(Fixture("word97_writer_table.doc")), 1125);
     // The worksheet chain ends before the trailing properties.
     const Bytes sheet = LotusWorksheet();
     p.push_back({"Lotus 1-2-3 97", sheet, 1401, sheet.size() - 13});
@@ -629,7 +640,12 @@ TEST(Hostile, CorruptedWordDocuments) {
         {"back version", Bytes(good.bytes).le16(word + 12, 0x0068)},
         {"short count", Bytes(good.bytes).le16(word + 32, 13)},
         {"long count", Bytes(good.bytes).le16(word + 62, 21)},
-        {"offset pair count", Bytes(good.bytes).le16(word + 152, 0x5E)},
+        {"FIB version below Word 97's", Bytes(good.bytes).le16(word + 2, 0x00BF)},
+        {"FIB version past any Word 97 block's", Bytes(good.bytes).le16(word + 2, 0x0200)},
+        {"fewer offset pairs than Word 97's", Bytes(good.bytes).le16(word + 152, 0x5C)},
+        {"offset pairs past the stream's end", Bytes(good.bytes).le16(word + 152, 0x1FF)},
+        {"version words past the stream's end", Bytes(good.bytes).le16(word + 152, 0x1EC).le16(word + 154 + 8 * 0x1EC, 3)},
+        {"more version words than any block has", Bytes(good.bytes).le16(word + kFib97NewWordsAt, 0x21)},
         {"the other table stream named", Bytes(good.bytes).le16(word + 10, 0x1000)},
         {"table stream renamed", WordTree(fib, "2Table").build().bytes},
         {"empty table stream", WordTree(fib, "1Table", 0).build().bytes},
