@@ -1,7 +1,8 @@
 // Calls from many threads at once: the library serialises its entry points,
 // so every concurrent call answers exactly what the same call answers alone.
 // Built with ThreadSanitizer (the tsan preset), the same test shows that no
-// two calls ever touch the library's state at the same time.
+// two calls ever touch the library's state at the same time, the loads and
+// releases of the sibling library included.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -83,6 +84,15 @@ CompoundFile OneStream(const std::string& name, const Bytes& content) {
     return CompoundBuilder().child(0, 1).stream(1, name, content).build();
 }
 
+// The program runs beside the test sibling (tests/sibling/test_sibling.cpp),
+// which every unrecognised input reaches: a command line for it, behind
+// which 8-bit filler keeps every recogniser off.
+Bytes SiblingAnswers(const std::string& command) {
+    Bytes b = Bytes().at(0, command + "\n");
+    for (std::size_t i = b.size(); i < 256; ++i) b.byte(i, static_cast<std::uint8_t>(0x80 + (i * 7) % 0x70));
+    return b;
+}
+
 std::vector<Bytes> Inputs() {
     Bytes dosText;
     for (std::size_t i = 0; dosText.size() < 4096; ++i) dosText.append(i % 40 == 39 ? "\r\n" : "a");
@@ -97,6 +107,7 @@ std::vector<Bytes> Inputs() {
         OneStream("MN0", Stream(Bytes("CHNK"), 300)).bytes,
         OneStream("Other", Bytes("x")).bytes,
         Bytes("\x9A\x9B\x9C\x9D"),
+        SiblingAnswers("SIB answer:1000"),
     };
 }
 
@@ -166,6 +177,10 @@ TEST(Concurrency, ManyThreadsGetTheAnswersOfSerialCalls) {
     }
     std::vector<Answer> serial;
     for (const Call& c : calls) serial.push_back(caller.Make(c));
+    // The sibling is there and answers.
+    const Answer fromSibling = caller.Make({Kind::kBlock, caller.inputCount() - 1, 0});
+    ASSERT_EQ(fromSibling.code, 5);
+    ASSERT_EQ(fromSibling.version, 1u);
     for (std::size_t k = 0; k < calls.size(); ++k) ASSERT_EQ(caller.Make(calls[k]), serial[k]) << k;
 
     // Then all at once, each thread in an order of its own.

@@ -580,9 +580,12 @@ TEST(HostilePipes, AWriterThatStallsAfterACompoundHeader) {
     ASSERT_GE(writer, 0);
     const Bytes header = Bytes(OneStream("WordDocument", Stream(Bytes("\xEC\xA5\xC1"), 4096)).bytes).resized(512);
     ASSERT_EQ(write(writer, header.data(), header.size()), 512);
+    // The test sibling reads on past the header too.
+    setenv("PELLUX_TEST_SIBLING_COMMAND", "SIB read:10000", 1);
     const Counts before = CurrentCounts();
     EXPECT_EQ(Watched([&] { return FileByPath(fifo.path()); }, [&] { close(writer); }), (Result{0, 0}));
     ExpectBalancedSince(before);
+    unsetenv("PELLUX_TEST_SIBLING_COMMAND");
     close(writer);
     close(keep);
 }
