@@ -3,7 +3,9 @@
 // calls them through stdcall pointers, reads the catalogue with the
 // system's string loader, and asks about files, blocks and a table of its
 // own I/O procedures. With the test sibling TARVI.DLL beside the library it
-// checks the external identification and the current directory; over
+// checks the external identification and that the current directory is
+// never changed, also while other threads watch it; a copy of the library
+// in dependent/ finds a sibling whose own import lies beside it; over
 // samples/ and the corpus it gives the native build's answers.
 //
 // Prints "N passed, N failed" last; exits 1 when anything failed.
@@ -229,7 +231,7 @@ void CheckSibling() {
     CheckEqual(blockFn(command.data(), static_cast<std::int32_t>(command.size()), 0, &version), 5,
                "sibling answer 1000");
     CheckEqual(version, 1u, "sibling answer 1000, version");
-    Check(CurrentDirectory() == before, "the current directory is restored");
+    Check(CurrentDirectory() == before, "the current directory is unchanged");
 
     std::vector<std::string> lines;
     if (std::FILE* f = std::fopen(log.c_str(), "r")) {
@@ -241,13 +243,104 @@ void CheckSibling() {
         }
         std::fclose(f);
     }
-    Check(!lines.empty() && lines.front() == "load cwd=" + directory, "loaded with the library's directory current");
+    Check(!lines.empty() && lines.front() == "load cwd=" + before + " from=" + directory + "\\TARVI.DLL",
+          "loaded from the library's directory, the host's current directory unchanged");
     Check(!lines.empty() && lines.back() == "unload cwd=" + before, "released after the call");
     bool sawTell = false;
     for (const std::string& l : lines) sawTell |= l == "tell r=0 p=90";
     Check(sawTell, "stream seek and tell inside the window");
     SetEnvironmentVariableA("PELLUX_TEST_SIBLING_LOG", nullptr);
     DeleteFileA(log.c_str());
+}
+
+// A host thread that watches its current directory and opens a file by a
+// relative name while other threads ask about inputs only the sibling
+// answers: it never sees another directory, and every open succeeds.
+void CheckCurrentDirectoryUnderLoad() {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string host = std::string(temp) + "pellux-host-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(host.c_str(), nullptr);
+    const std::string mine = host + "\\mine.txt";
+    if (std::FILE* f = std::fopen(mine.c_str(), "w")) {
+        std::fputs("the host's own file\n", f);
+        std::fclose(f);
+    }
+    const std::string saved = CurrentDirectory();
+    SetCurrentDirectoryA(host.c_str());
+    const std::string here = CurrentDirectory();
+
+    static volatile LONG done, moved, failedOpens, looks, wrong;
+    InterlockedExchange(&done, 0);
+    InterlockedExchange(&moved, 0);
+    InterlockedExchange(&failedOpens, 0);
+    InterlockedExchange(&looks, 0);
+    InterlockedExchange(&wrong, 0);
+    struct Watch {
+        static DWORD WINAPI Run(LPVOID context) {
+            const std::string& expected = *static_cast<const std::string*>(context);
+            while (InterlockedCompareExchange(&done, 0, 0) == 0) {
+                if (CurrentDirectory() != expected) InterlockedIncrement(&moved);
+                std::FILE* f = std::fopen("mine.txt", "r");
+                if (f == nullptr) {
+                    InterlockedIncrement(&failedOpens);
+                } else {
+                    std::fclose(f);
+                }
+                InterlockedIncrement(&looks);
+            }
+            return 0;
+        }
+        static DWORD WINAPI Ask(LPVOID) {
+            plx::test::Bytes command = plx::test::Bytes("SIB answer:1000\n");
+            for (std::size_t i = command.size(); i < 256; ++i) command.byte(i, static_cast<std::uint8_t>(0x80 + i % 0x70));
+            for (int k = 0; k < 100; ++k) {
+                std::uint32_t version = 0;
+                if (blockFn(command.data(), static_cast<std::int32_t>(command.size()), 0, &version) != 5 || version != 1) {
+                    InterlockedIncrement(&wrong);
+                }
+            }
+            return 0;
+        }
+    };
+    HANDLE watcher = CreateThread(nullptr, 0, Watch::Run, const_cast<std::string*>(&here), 0, nullptr);
+    HANDLE askers[3];
+    for (HANDLE& asker : askers) asker = CreateThread(nullptr, 0, Watch::Ask, nullptr, 0, nullptr);
+    WaitForMultipleObjects(3, askers, TRUE, INFINITE);
+    InterlockedExchange(&done, 1);
+    WaitForSingleObject(watcher, INFINITE);
+    for (HANDLE asker : askers) CloseHandle(asker);
+    CloseHandle(watcher);
+    SetCurrentDirectoryA(saved.c_str());
+    DeleteFileA(mine.c_str());
+    RemoveDirectoryA(host.c_str());
+
+    CheckEqual(wrong, 0, "the sibling's answers on three threads");
+    Check(looks > 0, "the watching thread looked");
+    CheckEqual(moved, 0, "the watching thread's current directory never changed");
+    CheckEqual(failedOpens, 0, "the watching thread's relative opens");
+}
+
+// The copy of the library in dependent/ asks a sibling that imports
+// SIBHELP.DLL from its own directory, which is neither the program's nor
+// the current one.
+void CheckDependentSibling() {
+    const HMODULE copy = LoadLibraryA((directory + "\\dependent\\PELLUX.DLL").c_str());
+    Check(copy != nullptr, "LoadLibraryA(dependent\\PELLUX.DLL)");
+    if (copy == nullptr) return;
+    const auto block = reinterpret_cast<BlockFn>(reinterpret_cast<void*>(GetProcAddress(copy, "PelluxBlock")));
+    Check(block != nullptr, "dependent copy: PelluxBlock");
+    if (block != nullptr) {
+        const std::string before = CurrentDirectory();
+        plx::test::Bytes unrecognised;
+        for (std::size_t i = 0; i < 256; ++i) unrecognised.byte(i, static_cast<std::uint8_t>(0x80 + i % 0x70));
+        std::uint32_t version = 0;
+        CheckEqual(block(unrecognised.data(), static_cast<std::int32_t>(unrecognised.size()), 0, &version), 4,
+                   "a sibling with a library of its own beside it answers");
+        CheckEqual(version, 3u, "a sibling with a library of its own beside it, version");
+        Check(CurrentDirectory() == before, "the current directory is unchanged");
+    }
+    FreeLibrary(copy);
 }
 
 }  // namespace
@@ -269,7 +362,10 @@ int main() {
     CheckCalls();
     CheckAnswers();
     CheckSibling();
+    CheckCurrentDirectoryUnderLoad();
     FreeLibrary(library);
+    // Another PELLUX.DLL, now that the first is released.
+    CheckDependentSibling();
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
