@@ -6,6 +6,7 @@
 //
 // Record: one kind byte ('H' a header, 'F' a whole file), the length as 4
 // bytes little-endian, the bytes.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -63,6 +64,10 @@ void RecordHeader() {
 
 void RecordPath(const char* path) {
     if (path == nullptr) return;
+    // Only ordinary files: a pipe or a terminal the tests name would hold
+    // the capture up, a device like /dev/zero never ends.
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return;
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return;
     std::vector<std::uint8_t> bytes(kLargestFileCaptured);

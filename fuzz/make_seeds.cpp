@@ -2,7 +2,8 @@
 //
 //   make_fuzz_seeds OUT_DIR [CAPTURE_FILE | DIRECTORY]...
 //
-// OUT_DIR/block, OUT_DIR/file and OUT_DIR/load_string receive one file per
+// OUT_DIR/block, OUT_DIR/file, OUT_DIR/load_string and OUT_DIR/tarvi_probe
+// (real and captured files only) receive one file per
 // seed, named by a hash of its bytes. The seeds are
 //   - every header and file the test suite handed to the library, read from
 //     the capture files of a capture build (bench/capture.cpp records them;
@@ -17,8 +18,8 @@
 //     through misbehaving reads and seeks;
 //   - inputs no recogniser claims, with scripts for the fuzzing sibling;
 //   - catalogue requests for PelluxLoadString.
-// The input layouts are those of fuzz_block.cpp, fuzz_file.cpp and
-// fuzz_load_string.cpp.
+// The input layouts are those of fuzz_block.cpp, fuzz_file.cpp,
+// fuzz_load_string.cpp and fuzz_tarvi_probe.cpp.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -141,20 +142,26 @@ std::vector<std::uint8_t> ReadWhole(const fs::path& path) {
 }
 
 // A real file: as a file, and its first bytes as a block.
-void ReadFiles(const fs::path& dir, SeedDirectory& block, SeedDirectory& file) {
+// The sibling's own target: a control byte of 0 (a file, served faithfully)
+// before the file.
+std::vector<std::uint8_t> ProbeSeed(const Bytes& file) { return Bytes().byte(0, 0).at(1, file).vector(); }
+
+void ReadFiles(const fs::path& dir, SeedDirectory& block, SeedDirectory& file, SeedDirectory& probe) {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
         if (!e.is_regular_file() || e.file_size() > kLargestSeed) continue;
         const std::vector<std::uint8_t> data = ReadWhole(e.path());
         const Bytes bytes = Bytes().raw(0, data.data(), data.size());
         file.Write(FileSeed(bytes));
+        probe.Write(ProbeSeed(bytes));
         block.Write(BlockSeed(Bytes(bytes).resized(bytes.size() < 4096 ? bytes.size() : 4096)));
     }
 }
 
-void ReadCaptures(const std::vector<std::string>& files, SeedDirectory& block, SeedDirectory& file) {
+void ReadCaptures(const std::vector<std::string>& files, SeedDirectory& block, SeedDirectory& file,
+                  SeedDirectory& probe) {
     for (const std::string& path : files) {
         if (fs::is_directory(path)) {
-            ReadFiles(path, block, file);
+            ReadFiles(path, block, file, probe);
             continue;
         }
         std::ifstream in(path, std::ios::binary);
@@ -172,6 +179,7 @@ void ReadCaptures(const std::vector<std::string>& files, SeedDirectory& block, S
                 block.Write(BlockSeed(bytes));
             } else if (kind == 'F') {
                 file.Write(FileSeed(bytes));
+                probe.Write(ProbeSeed(bytes));
             }
         }
     }
@@ -379,11 +387,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[1];
-    SeedDirectory block(out / "block"), file(out / "file"), strings(out / "load_string");
-    ReadCaptures(std::vector<std::string>(argv + 2, argv + argc), block, file);
+    SeedDirectory block(out / "block"), file(out / "file"), strings(out / "load_string"),
+        probe(out / "tarvi_probe");
+    ReadCaptures(std::vector<std::string>(argv + 2, argv + argc), block, file, probe);
     WriteBlockSeeds(block);
     WriteFileSeeds(file);
     WriteLoadStringSeeds(strings);
-    std::printf("seeds: %zu block, %zu file, %zu load_string\n", block.count(), file.count(), strings.count());
+    std::printf("seeds: %zu block, %zu file, %zu load_string, %zu tarvi_probe\n", block.count(), file.count(),
+                strings.count(), probe.count());
     return 0;
 }

@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh SECONDS [JOBS [TARGET...]]
 #
 # SECONDS per target, for each of JOBS parallel fuzzing processes (default
-# 1); TARGETs among block, file, file-tarvi, load_string (default all). CI
+# 1); TARGETs among block, file, file-tarvi, tarvi_probe, load_string
+# (default all). CI
 # runs `scripts/fuzz.sh 60`; a long run, say `scripts/fuzz.sh 3600 6 file`.
 # Seeds are made once into build-fuzz/seeds (scripts/make_fuzz_seeds.sh);
 # what the fuzzer finds new is kept in build-fuzz/corpus/TARGET and grows
@@ -21,7 +22,7 @@ cd "$root"
 seconds="${1:-}"
 jobs="${2:-1}"
 shift 2 2>/dev/null || shift $#
-wanted=" ${*:-block file file-tarvi load_string} "
+wanted=" ${*:-block file file-tarvi tarvi_probe load_string} "
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then
   awk 'NR > 1 && !/^#/ { exit } NR > 1 && !/SPDX-License-Identifier/' "$0" >&2
   exit 2
@@ -35,7 +36,8 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 build="$root/build-fuzz"
-[ -d "$build/seeds" ] || scripts/make_fuzz_seeds.sh "$build/seeds"
+# (Seeds made before the newest target was added are made again.)
+[ -d "$build/seeds/tarvi_probe" ] || scripts/make_fuzz_seeds.sh "$build/seeds"
 
 # target name, executable, seeds, largest input
 targets=(
@@ -44,6 +46,7 @@ targets=(
   "load_string fuzz/fuzz_load_string load_string 16"
 )
 [ -x "$build/fuzz/tarvi/fuzz_file" ] && targets+=("file-tarvi fuzz/tarvi/fuzz_file file 131072")
+[ -x "$build/fuzz/fuzz_tarvi_probe" ] && targets+=("tarvi_probe fuzz/fuzz_tarvi_probe tarvi_probe 131073")
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

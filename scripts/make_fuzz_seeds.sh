@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the fuzz targets' seed corpora from the project's own inputs.
 #
-#   scripts/make_fuzz_seeds.sh OUT_DIR     seeds in OUT_DIR/{block,file,load_string}
+#   scripts/make_fuzz_seeds.sh OUT_DIR     seeds in OUT_DIR/{block,file,load_string,tarvi_probe}
 #
 # The seeds are the headers and files the whole test suite hands to the
 # library (a capture build of the suite records them: bench/capture.cpp),
@@ -50,6 +50,8 @@ fi
 rm -rf "$out" && mkdir -p "$out"
 inputs=("$captured"/*.cap)
 [ -e "${inputs[0]}" ] || inputs=()
+# The test fixtures hold the sibling's real positives.
+inputs+=("$root/tests/fixtures")
 corpus="$root/../shared/corpus/files"
 [ -d "$corpus" ] && inputs+=("$corpus")
 build-fuzz/fuzz/make_fuzz_seeds "$out" "${inputs[@]}"
