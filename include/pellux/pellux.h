@@ -130,10 +130,10 @@ PELLUX_EXPORT int32_t PELLUX_CALL PelluxBlock(const void *bytes, int32_t length,
  * When nothing recognised an input, the library loads "TARVI.DLL" from its
  * own directory, calls its export TarviProbe once and releases it. It is
  * loaded by its full path and never changes the process's current
- * directory: the sibling's own dependencies are found beside it through
- * the loader (on Windows the altered search path, LoadLibraryEx with
+ * directory: the sibling's own dependencies are looked for beside it first
+ * (on Windows the altered search path, LoadLibraryEx with
  * LOAD_WITH_ALTERED_SEARCH_PATH; on POSIX the sibling's run path, such as
- * $ORIGIN), never through the current directory. The
+ * $ORIGIN, where the current directory is never searched). The
  * sibling is lent a stream over the input: the header bytes already read,
  * and for file input the rest of the file through the library's own input
  * procedures. Its 16-bit identifier is mapped to a format code and version

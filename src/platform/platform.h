@@ -62,9 +62,9 @@ constexpr HFILE kHfileError = -1;
 
 // Loads the library at path, a full path, and the libraries it depends on:
 // those are looked for beside it first (on Windows the altered search path,
-// on POSIX the library's own run path), never in the current directory,
-// which stays as it is. Other threads of the host see no change of
-// process-wide state. Null (or a handle of 32 or less) on failure.
+// on POSIX the library's own run path). The current directory stays as it
+// is, so other threads of the host see no change of process-wide state.
+// Null (or a handle of 32 or less) on failure.
 LibraryHandle LoadLibraryFromPath(const char* path);
 
 // True when path names a file that could be loaded (not a directory).
