@@ -518,6 +518,53 @@ TEST_F(Sibling, ASiblingFindsTheLibrariesItNeedsBesideItself) {
     EXPECT_EQ(fs::current_path(), before);
 }
 
+// A host that loads the library by a relative name and then changes
+// directory: the sibling is looked for beside the library that was loaded,
+// never at the same relative place under the new current directory.
+TEST_F(Sibling, ARelativeLoadThenAChangeOfDirectoryFindsNoPlantedSibling) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string testSibling = (fs::path(self).parent_path() / kSiblingFileName).string();
+    const fs::path before = fs::current_path();
+    const fs::path root = fs::canonical(fs::temp_directory_path()) / ("pellux-relative-" + std::to_string(getpid()));
+    struct Case {
+        bool ownSibling;  // a sibling beside the library that was loaded
+        Result expected;
+    };
+    for (const Case c : {Case{false, {0, 0}}, Case{true, {5, 1}}}) {
+        fs::remove_all(root);
+        const fs::path loaded = root / "loaded", elsewhere = root / "elsewhere";
+        fs::create_directories(loaded / "lib");
+        fs::create_directories(elsewhere / "lib");
+        fs::copy_file(PELLUX_SHARED_LIBRARY, loaded / "lib" / "libpellux.so");
+        if (c.ownSibling) fs::copy_file(testSibling, loaded / "lib" / kSiblingFileName);
+        fs::copy_file(testSibling, elsewhere / "lib" / kSiblingFileName);  // the planted one
+
+        fs::current_path(loaded);
+        void* library = dlopen("lib/libpellux.so", RTLD_NOW | RTLD_LOCAL);
+        fs::current_path(elsewhere);
+        EXPECT_NE(library, nullptr) << dlerror();
+        if (library != nullptr) {
+            const auto block = reinterpret_cast<decltype(&PelluxBlock)>(dlsym(library, "PelluxBlock"));
+            const Bytes unrecognised = Command("SIB answer:1000");
+            std::uint32_t version = kUntouched;
+            const std::int32_t code = block(unrecognised.data(), static_cast<std::int32_t>(unrecognised.size()), 0, &version);
+            EXPECT_EQ((Result{code, version}), c.expected) << "own sibling: " << c.ownSibling;
+            const std::vector<std::string> log = Log();
+            if (c.ownSibling) {
+                ASSERT_FALSE(log.empty());
+                EXPECT_EQ(log.front(), "load cwd=" + elsewhere.string() + " from=" +
+                                           (loaded / "lib" / kSiblingFileName).string());
+            } else {
+                EXPECT_TRUE(log.empty()) << log.front();
+            }
+            dlclose(library);
+        }
+        fs::current_path(before);
+    }
+    fs::remove_all(root);
+}
+
 // A temporary directory of the host's, removed with what it holds.
 struct HostDirectory {
     HostDirectory() {

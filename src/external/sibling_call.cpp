@@ -112,9 +112,11 @@ std::int32_t CallSiblingIdentifier(LentStream* stream) {
 
     const std::uint32_t nameLength = GetModuleFileNameA(moduleHandle, moduleName, kModuleNameCapacity);
     if (nameLength == 0 || nameLength >= kModuleNameCapacity) return 0;  // no name, or cut short
-    // A module name without a directory would leave the sibling to be
-    // looked for wherever the loader looks, the current directory too: only
-    // the library's own directory is asked.
+    // The name is the library's full path, taken when it was loaded (on
+    // POSIX no name at all when none could be had then): the sibling is only
+    // ever looked for in the library's own directory, never in the current
+    // directory or along the loader's search. A name without a directory
+    // is refused all the same.
     const char* separator = std::strrchr(moduleName, kDirectorySeparator);
     if (separator == nullptr) return 0;
     const std::size_t directoryLength = static_cast<std::size_t>(separator - moduleName) + 1;

@@ -3,11 +3,13 @@
 #include "platform/sanitizers.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +37,51 @@ ResourceCounts CountedResources() {
 #endif
 
 namespace {
+// The library's own file name, resolved while it is being loaded: only then
+// is the current directory the one the loader used for a relative name (a
+// host may dlopen "lib/libpellux.so" and change directory later). Empty when
+// no absolute name could be had; then no sibling is looked for.
+char ownFileName[PATH_MAX] = {};
+
+struct ContainsAddress {
+    const void* address;
+    bool found;
+};
+
+// True when the address lies in a loaded segment of the main program.
+int InMainProgram(dl_phdr_info* info, std::size_t, void* data) {
+    auto* query = static_cast<ContainsAddress*>(data);
+    const auto address = reinterpret_cast<std::uintptr_t>(query->address);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD) continue;
+        const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+        if (address >= start && address - start < segment.p_memsz) query->found = true;
+    }
+    return 1;  // the main program comes first: no other module is looked at
+}
+
+void ResolveOwnFileName(const void* address) {
+    // Linked into a program, the library's file is the program's; the name
+    // the loader recorded for it may be a bare name found through PATH.
+    ContainsAddress query{address, false};
+    dl_iterate_phdr(InMainProgram, &query);
+    const char* name = "/proc/self/exe";
+    if (!query.found) {
+        Dl_info info{};
+        if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return;
+        name = info.dli_fname;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(name, resolved) == nullptr || resolved[0] != '/') return;
+    std::strcpy(ownFileName, resolved);
+}
+
 // In place of the entry procedure that receives the module handle on
 // process attach: any address inside this module identifies it (dladdr).
 __attribute__((constructor)) void SaveModuleHandle() {
     moduleHandle = reinterpret_cast<ModuleHandle>(&SaveModuleHandle);
+    ResolveOwnFileName(reinterpret_cast<const void*>(&SaveModuleHandle));
 }
 }  // namespace
 
@@ -165,39 +208,14 @@ bool IsRegularFile(HFILE file, const char* /*path: the descriptor says it all*/)
     return ::fstat(file, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-namespace {
-// A module's file name does not change while it is loaded: it is resolved
-// once per module (the entry points run one call at a time).
-struct ModuleName {
-    ModuleHandle module = nullptr;
-    bool known = false;
-    char full[PATH_MAX] = {};
-};
-ModuleName cachedModuleName;
-
-bool ResolveModuleName(ModuleHandle module) {
-    if (cachedModuleName.known && cachedModuleName.module == module) return true;
-    Dl_info info{};
-    if (dladdr(module, &info) == 0 || info.dli_fname == nullptr) return false;
-    // The loader may have recorded a relative name; the directory must
-    // hold whatever the current directory is later.
-    char resolved[PATH_MAX];
-    const char* full = realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
-    if (std::strlen(full) >= sizeof cachedModuleName.full) return false;
-    std::strcpy(cachedModuleName.full, full);
-    cachedModuleName.module = module;
-    cachedModuleName.known = true;
-    return true;
-}
-}  // namespace
-
 std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t size) {
     if (size == 0) return 0;
-    if (!ResolveModuleName(module)) {
+    // Only this library's own name is known, and only when it is absolute.
+    if (module != moduleHandle || ownFileName[0] != '/') {
         name[0] = '\0';
         return 0;
     }
-    const char* full = cachedModuleName.full;
+    const char* full = ownFileName;
     const std::size_t length = std::strlen(full);
     if (length >= size) {
         std::memcpy(name, full, size - 1);
