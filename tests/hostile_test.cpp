@@ -8,20 +8,23 @@
 // reach it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "frame/header_guard.h"
@@ -508,24 +511,61 @@ TEST(HostileProcs, SeeksThatFailOrLie) {
 // Pipes and devices by path: nothing the library opens may hold it up, nor,
 // through the entry lock, anyone else's call.
 
-// A call on a thread of its own, waited for at most kWatchdogSeconds (a
-// generous bound: a call that returns at all returns in microseconds). A call
-// still running then has hung: release() frees it, and the case fails.
+// A file descriptor closed when it goes out of scope.
+struct Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+    int fd;
+};
+
+// A call in a child process of its own, waited for at most kWatchdogSeconds
+// (a generous bound: a call that returns at all returns in microseconds). A
+// child still running then has hung: it is killed, and the case fails, so a
+// hang ends as a failure whatever the call is stuck in, and nothing stuck is
+// left in the test program. The child hands back what body returned (plain
+// data) through a pipe; a child that dies without an answer fails too.
 constexpr int kWatchdogSeconds = 30;
 
-template <typename Call>
-std::optional<Result> Watched(Call call, const std::function<void()>& release) {
-    std::promise<Result> promise;
-    std::future<Result> answer = promise.get_future();
-    std::thread caller([&] { promise.set_value(call()); });
-    std::optional<Result> result;
-    if (answer.wait_for(std::chrono::seconds(kWatchdogSeconds)) == std::future_status::ready) {
-        result = answer.get();
-    } else {
-        ADD_FAILURE() << "the call hung";
-        release();
+template <typename T, typename Body>
+std::optional<T> InChild(Body body) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    int ends[2];
+    if (pipe(ends) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return std::nullopt;
     }
-    caller.join();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const T answer = body();
+        _exit(write(ends[1], &answer, sizeof answer) == static_cast<ssize_t>(sizeof answer) ? 0 : 1);
+    }
+    close(ends[1]);
+    const Descriptor fromChild(ends[0]);
+    if (child < 0) {
+        ADD_FAILURE() << "no child: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    pollfd ready{fromChild.fd, POLLIN, 0};
+    int polled;
+    do {
+        polled = poll(&ready, 1, kWatchdogSeconds * 1000);
+    } while (polled < 0 && errno == EINTR);
+    std::optional<T> result;
+    T answer;
+    if (polled == 0) {
+        ADD_FAILURE() << "the call hung";
+    } else if (read(fromChild.fd, &answer, sizeof answer) == static_cast<ssize_t>(sizeof answer)) {
+        result = answer;
+    } else {
+        ADD_FAILURE() << "the child ended without an answer";
+    }
+    kill(child, SIGKILL);  // a child that has answered may still be ending
+    waitpid(child, nullptr, 0);
     return result;
 }
 
@@ -533,6 +573,27 @@ Result FileByPath(const std::string& path) {
     std::uint32_t version = kUntouched;
     const std::int32_t code = PelluxFile(path.c_str(), 0, &version, nullptr);
     return {code, version};
+}
+
+// PelluxFile on path in a watched child, which also checks that the call
+// gave back every buffer and file it took.
+std::optional<Result> WatchedByPath(const std::string& path) {
+    struct Outcome {
+        Result result;
+        Counts before, after;
+    };
+    const std::optional<Outcome> outcome = InChild<Outcome>([&] {
+        Outcome o{};
+        o.before = CurrentCounts();
+        o.result = FileByPath(path);
+        o.after = CurrentCounts();
+        return o;
+    });
+    if (!outcome.has_value()) return std::nullopt;
+    const Counts &before = outcome->before, &after = outcome->after;
+    EXPECT_EQ(after.allocations - before.allocations, after.releases - before.releases) << "header buffers";
+    EXPECT_EQ(after.opens - before.opens, after.closes - before.closes) << "files opened by path";
+    return outcome->result;
 }
 
 // A named pipe in a directory of its own.
@@ -550,11 +611,6 @@ public:
         rmdir(dir_.c_str());
     }
     const std::string& path() const { return path_; }
-    // Frees a reader blocked in its open: a writer comes and goes.
-    void Release() const {
-        const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) close(fd);
-    }
 
 private:
     std::string dir_, path_;
@@ -562,10 +618,7 @@ private:
 
 TEST(HostilePipes, AFifoWithoutAWriterIsAnEmptyRead) {
     const Fifo fifo;
-    const Counts before = CurrentCounts();
-    EXPECT_EQ(Watched([&] { return FileByPath(fifo.path()); }, [&] { fifo.Release(); }),
-              (Result{PELLUX_ERR_READ, kUntouched}));
-    ExpectBalancedSince(before);
+    EXPECT_EQ(WatchedByPath(fifo.path()), (Result{PELLUX_ERR_READ, kUntouched}));
 }
 
 TEST(HostilePipes, AWriterThatStallsAfterACompoundHeader) {
@@ -574,20 +627,16 @@ TEST(HostilePipes, AWriterThatStallsAfterACompoundHeader) {
     // for next never come. (A reader of the test's own keeps the pipe open
     // for the writer before the library opens it.)
     const Fifo fifo;
-    const int keep = open(fifo.path().c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(keep, 0);
-    const int writer = open(fifo.path().c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
+    const Descriptor keep(open(fifo.path().c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_GE(keep.fd, 0);
+    const Descriptor writer(open(fifo.path().c_str(), O_WRONLY | O_NONBLOCK));
+    ASSERT_GE(writer.fd, 0);
     const Bytes header = Bytes(OneStream("WordDocument", Stream(Bytes("\xEC\xA5\xC1"), 4096)).bytes).resized(512);
-    ASSERT_EQ(write(writer, header.data(), header.size()), 512);
+    ASSERT_EQ(write(writer.fd, header.data(), header.size()), 512);
     // The test sibling reads on past the header too.
     setenv("PELLUX_TEST_SIBLING_COMMAND", "SIB read:10000", 1);
-    const Counts before = CurrentCounts();
-    EXPECT_EQ(Watched([&] { return FileByPath(fifo.path()); }, [&] { close(writer); }), (Result{0, 0}));
-    ExpectBalancedSince(before);
+    EXPECT_EQ(WatchedByPath(fifo.path()), (Result{0, 0}));
     unsetenv("PELLUX_TEST_SIBLING_COMMAND");
-    close(writer);
-    close(keep);
 }
 
 TEST(HostilePipes, CharacterDevices) {
@@ -599,37 +648,69 @@ TEST(HostilePipes, CharacterDevices) {
         {"/dev/zero", RecognisersAlone(Bytes().resized(4096))},  // zeros without end: the header's answer
         {"/dev/ptmx", {PELLUX_ERR_READ, kUntouched}},  // a new terminal, with nothing to read yet
     };
+    std::string unopened;
     for (const auto& c : cases) {
-        const int probe = open(c.path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-        if (probe < 0) continue;  // not openable here
-        close(probe);
-        const Counts before = CurrentCounts();
-        EXPECT_EQ(Watched([&] { return FileByPath(c.path); }, [] {}), c.result) << c.path;
-        ExpectBalancedSince(before);
+        const Descriptor probe(open(c.path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        if (probe.fd < 0) {
+            unopened += std::string(" ") + c.path;
+            continue;
+        }
+        EXPECT_EQ(WatchedByPath(c.path), c.result) << c.path;
     }
+    if (!unopened.empty()) GTEST_SKIP() << "not openable here:" << unopened;
+}
+
+// A terminal the library opens does not become the caller's controlling
+// terminal: a session leader without one asks about a terminal's device,
+// and still has none after.
+TEST(HostilePipes, ATerminalOpenedByPathIsNotTakenAsTheControllingTerminal) {
+    struct Outcome {
+        int setUp;  // 0, or the errno of the step that failed
+        Result result;
+        int ttyError;  // the errno of opening /dev/tty afterwards, 0 when it opened
+    };
+    const std::optional<Outcome> outcome = InChild<Outcome>([] {
+        Outcome o{};
+        const int master = setsid() < 0 ? -1 : posix_openpt(O_RDWR | O_NOCTTY);
+        const char* terminal = master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ? nullptr : ptsname(master);
+        if (terminal == nullptr) {
+            o.setUp = errno != 0 ? errno : -1;
+            return o;
+        }
+        o.result = FileByPath(terminal);
+        const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY);
+        o.ttyError = tty < 0 ? errno : 0;
+        return o;
+    });
+    ASSERT_TRUE(outcome.has_value());
+    if (outcome->setUp != 0) GTEST_SKIP() << "no terminal to open: " << std::strerror(outcome->setUp);
+    EXPECT_EQ(outcome->result, (Result{PELLUX_ERR_READ, kUntouched}));
+    EXPECT_EQ(outcome->ttyError, ENXIO) << std::strerror(outcome->ttyError);
 }
 
 TEST(HostilePipes, ABlockIsNotHeldUpByACallOnAFifo) {
     // One thread asks about a pipe without a writer again and again; the
-    // other's blocks go through the same entry lock.
+    // other's blocks go through the same entry lock. Both run in the watched
+    // child, which leaves the pipe's thread behind when it ends.
     const Fifo fifo;
-    std::atomic<bool> done{false}, finished{false};
-    std::thread onFifo([&] {
-        while (!done.load()) FileByPath(fifo.path());
-        finished = true;
+    struct Outcome {
+        int blocks, wrong;
+    };
+    const std::optional<Outcome> outcome = InChild<Outcome>([&] {
+        std::thread onFifo([&] {
+            for (;;) FileByPath(fifo.path());
+        });
+        onFifo.detach();
+        Outcome o{};
+        const Bytes text("plain text\r\n");
+        for (; o.blocks < 200; ++o.blocks) {
+            if (Identify(text) != Result{1, 0}) ++o.wrong;
+        }
+        return o;
     });
-    const Bytes text("plain text\r\n");
-    for (int k = 0; k < 200; ++k) {
-        const std::optional<Result> r = Watched([&] { return Identify(text); }, [&] { fifo.Release(); });
-        if (!r.has_value()) break;
-        EXPECT_EQ(*r, (Result{1, 0}));
-    }
-    done = true;
-    while (!finished.load()) {  // a call stuck in its open is let go
-        fifo.Release();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    onFifo.join();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->blocks, 200);
+    EXPECT_EQ(outcome->wrong, 0);
 }
 
 // ---------------------------------------------------------------------------
