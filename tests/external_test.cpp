@@ -622,34 +622,27 @@ TEST_F(Sibling, HostThreadsKeepTheirCurrentDirectoryWhileOthersAskTheSibling) {
     EXPECT_EQ(failedOpens.load(), 0) << "of " << looks.load() << " relative opens";
 }
 
-// A host whose current directory cannot be entered again by its path (its
-// parent unreadable) stays where it is: the library never leaves it. The
-// check runs in a child process, as an ordinary user when the tests run as
-// root (whom no permission stops).
+// A host whose current directory cannot be entered again by the path it
+// had (the directory above it renamed while the host stands in it) stays
+// where it is: the library never leaves it. The check runs in a child
+// process, whose current directory is its own.
 TEST_F(Sibling, AHostDirectoryThatCannotBeEnteredAgainIsNoHazard) {
     unsetenv("PELLUX_TEST_SIBLING_LOG");
     HostDirectory host;
-    const fs::path inner = host.path / "inner";
-    fs::create_directory(inner);
+    const fs::path outer = host.path / "outer", moved = host.path / "moved";
+    const fs::path inner = outer / "inner", innerMoved = moved / "inner";
+    fs::create_directories(inner);
     std::ofstream(inner / "here.txt") << "still here\n";
-    constexpr uid_t kNobody = 65534;
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(chown(host.path.c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(chown(inner.c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(chown((inner / "here.txt").c_str(), kNobody, kNobody), 0);
-    }
     const Bytes unrecognised = Command("SIB answer:1000");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Exit status: 0 all well, 1 no answer, 2 directory lost, 3 relative
         // open failed, 4 set-up failed.
-        if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(4);
-        if (chdir(inner.c_str()) != 0 || chmod(host.path.c_str(), 0) != 0) _exit(4);
+        if (chdir(inner.c_str()) != 0 || rename(outer.c_str(), moved.c_str()) != 0) _exit(4);
         if (Identify(unrecognised) != Result{5, 1}) _exit(1);
         char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) == nullptr || inner != cwd) _exit(2);
+        if (getcwd(cwd, sizeof cwd) == nullptr || innerMoved != cwd) _exit(2);
         std::FILE* f = std::fopen("here.txt", "r");
         if (f == nullptr) _exit(3);
         std::fclose(f);
