@@ -660,6 +660,44 @@ TEST(HostilePipes, CharacterDevices) {
     if (!unopened.empty()) GTEST_SKIP() << "not openable here:" << unopened;
 }
 
+// An ordinary file under another process's write lease is read once the
+// holder lets it go, not refused because the first open asks not to wait.
+TEST(HostilePipes, AFileUnderAWriteLeaseIsReadWhenTheLeaseIsBroken) {
+    const TempFile file(Bytes("plain text\r\n"));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Descriptor fromHolder(ends[0]);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Tells how taking the lease went (0 or its errno), then gives it
+        // up when the break is signalled.
+        close(ends[0]);
+        sigset_t breakSignal;
+        sigemptyset(&breakSignal);
+        sigaddset(&breakSignal, SIGIO);
+        sigprocmask(SIG_BLOCK, &breakSignal, nullptr);
+        const int fd = open(file.path(), O_RDWR);
+        const int taken = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 0 : errno;
+        if (write(ends[1], &taken, sizeof taken) != sizeof taken || taken != 0) _exit(1);
+        const timespec bound{kWatchdogSeconds, 0};
+        sigtimedwait(&breakSignal, nullptr, &bound);
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+        _exit(0);
+    }
+    close(ends[1]);
+    int taken = -1;
+    const bool told = read(fromHolder.fd, &taken, sizeof taken) == sizeof taken;
+    if (!told || taken != 0) {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        GTEST_SKIP() << "no write lease here: " << (told ? std::strerror(taken) : "the holder said nothing");
+    }
+    EXPECT_EQ(FileByPath(file.path()), (Result{1, 0}));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+}
+
 // A terminal the library opens does not become the caller's controlling
 // terminal: a session leader without one asks about a terminal's device,
 // and still has none after.
