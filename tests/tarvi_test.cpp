@@ -558,6 +558,10 @@ std::vector<Positive> Positives() {
         WordTree(Fib97().le16(2, 0x0101).le16(152, 0x88).le16(154 + 8 * 0x88, 0)).build().bytes, 1125);
     add("Word 97 block of version 0x112, five version words",
         WordTree(Fib97().le16(2, 0x0112).le16(152, 0xB7).le16(154 + 8 * 0xB7, 5)).build().bytes, 1125);
+    add("Word 97 block with the most offset pairs, 0x200",
+        WordTree(Fib97(true, 8192).le16(152, 0x200).le16(154 + 8 * 0x200, 0)).build().bytes, 1125);
+    add("Word 97 block with the most version words, 0x20",
+        WordTree(Fib97().le16(kFib97NewWordsAt, 0x20)).build().bytes, 1125);
     add("packed bitmap", PackedBitmap(), 1500);
     add("Paradox 3.5", ParadoxTable(4, {{3, 2}}), 1207);
     add("Paradox 4.x", ParadoxTable(9, {{6, 8}}, 3, 1, 2), 1217);
@@ -646,6 +650,8 @@ TEST(Hostile, CorruptedWordDocuments) {
         {"offset pairs past the stream's end", Bytes(good.bytes).le16(word + 152, 0x1FF)},
         {"version words past the stream's end", Bytes(good.bytes).le16(word + 152, 0x1EC).le16(word + 154 + 8 * 0x1EC, 3)},
         {"more version words than any block has", Bytes(good.bytes).le16(word + kFib97NewWordsAt, 0x21)},
+        {"more offset pairs than any block has, 0x201",
+         WordTree(Fib97(true, 8192).le16(152, 0x201).le16(154 + 8 * 0x201, 0)).build().bytes},
         {"the other table stream named", Bytes(good.bytes).le16(word + 10, 0x1000)},
         {"table stream renamed", WordTree(fib, "2Table").build().bytes},
         {"empty table stream", WordTree(fib, "1Table", 0).build().bytes},
