@@ -10,6 +10,9 @@
 
 namespace plx {
 
+// Every compound file begins with these eight bytes.
+constexpr std::uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
 // The geometry is fixed: the header's sector-size, mini-sector-size and
 // cutoff fields are never read.
 constexpr std::int32_t kSectorSize = 512;

@@ -19,7 +19,6 @@
 namespace plx {
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 // The probe needs a header this long before it looks at anything.
 constexpr std::int32_t kMinProbedHeader = 2048;
 
@@ -215,7 +214,7 @@ std::int32_t WalkDirectoryTree(std::int32_t id, const std::int64_t* offsets, std
 std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t headerLen, InputSeekToProc seekTo,
                                    InputReadProc read) {
     if (headerLen < kMinProbedHeader) return 0;
-    if (CompareBytes(header, kSignature, sizeof kSignature) != 0) return 0;
+    if (CompareBytes(header, kCompoundSignature, sizeof kCompoundSignature) != 0) return 0;
     std::memcpy(sectorBuffer, header, kSectorSize);
 
     FatCache* cache = PrepareFatCache(ReadSigned32(sectorBuffer + kHeaderFatSectorCount), seekTo, read);

@@ -1,6 +1,7 @@
 // Bitmap images: GIF, TIFF, PNG, JPEG, Windows and OS/2 bitmaps and icons,
 // PC Paintbrush PCX and DCX, Sun raster, XPM, Windows icons, Lotus PIC,
 // MacPaint and Microsoft Paint.
+#include "compound/compound.h"
 #include "frame/context.h"
 #include "recognisers/recognisers.h"
 
@@ -233,6 +234,10 @@ std::int32_t CheckMacPaint() {
     SetVersion(0);
     const HeaderView h = Header();
     if (h.size() < 2048) return 0;
+    // A compound file's allocation table, in the sector that follows its
+    // 512-byte header, can read as packed rows; no paint file begins with
+    // the compound signature.
+    if (h.equals(0, kCompoundSignature, sizeof kCompoundSignature)) return 0;
     // MacBinary: a zero version byte, a non-empty file name, a zero byte 74.
     const bool macBinary =
         h.byteIs(0, 0) && !h.byteIs(kMacBinaryNameLength, 0) && h.byteIs(kMacBinaryZeroByte, 0);
