@@ -420,6 +420,8 @@ constexpr Expected kFixturePositives[] = {
     {"sibling_icon_sizes.ico", {517, 0}},
     {"sibling_icon_palette.ico", {517, 0}},
     {"sibling_exif.jpg", {521, 0}},
+    {"word97_writer_letter.doc", {49, 1}},  // Word 97 documents another program wrote
+    {"word97_writer_table.doc", {49, 1}},
 };
 
 TEST(ThroughTheLibrary, RealFilesMoveFromUnrecognisedToTheirFormat) {
@@ -430,7 +432,7 @@ TEST(ThroughTheLibrary, RealFilesMoveFromUnrecognisedToTheirFormat) {
     }
 }
 
-TEST(ThroughTheLibrary, ImageFixturesMoveFromUnrecognisedToTheirFormat) {
+TEST(ThroughTheLibrary, FixturesMoveFromUnrecognisedToTheirFormat) {
     for (const Expected& e : kFixturePositives) {
         EXPECT_EQ(Alone().File(Fixture(e.file)), (Result{0, 0})) << e.file;
         EXPECT_EQ(WithSibling().File(Fixture(e.file)), e.result) << e.file;
