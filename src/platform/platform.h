@@ -60,11 +60,15 @@ std::int32_t FreeLibrary(LibraryHandle library);
 
 constexpr HFILE kHfileError = -1;
 
-// Loads the library at path, a full path, and the libraries it depends on:
-// those are looked for beside it first (on Windows the altered search path,
-// on POSIX the library's own run path). The current directory stays as it
-// is, so other threads of the host see no change of process-wide state.
-// Null (or a handle of 32 or less) on failure.
+// Loads the library at path, a full path, and the libraries it depends on.
+// On POSIX those are found through the library's own run path ($ORIGIN)
+// and the loader's usual search (LD_LIBRARY_PATH and the host's
+// environment still apply). On Windows they are looked for in its
+// directory and the system directory, or, where the loader lacks those
+// search flags, through the altered search path: its directory first, then
+// the system directories, the current directory and PATH. The current
+// directory stays as it is, so other threads of the host see no change of
+// process-wide state. Null (or a handle of 32 or less) on failure.
 LibraryHandle LoadLibraryFromPath(const char* path);
 
 // True when path names a file that could be loaded (not a directory).

@@ -240,7 +240,8 @@ std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t 
 }
 
 // A path with a slash is loaded as it stands; what the library needs is
-// found through its own run path ($ORIGIN) and the system's search.
+// found through its own run path ($ORIGIN) and the loader's usual search,
+// LD_LIBRARY_PATH included.
 LibraryHandle LoadLibraryFromPath(const char* path) {
     return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }

@@ -20,10 +20,16 @@ bool IsRegularFile(HFILE file, const char* path) {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-// The altered search path looks for the library's own imports in the
-// library's directory first, as if it were the current one, without
-// making it so.
+// The sibling's own imports are looked for in its directory and the system
+// directory only. A system without those search flags refuses them with
+// ERROR_INVALID_PARAMETER; there the altered search path looks in the
+// sibling's directory first, then the system directories, the current
+// directory and PATH, as a plain load would, but without making the
+// sibling's directory the current one.
 LibraryHandle LoadLibraryFromPath(const char* path) {
+    const HMODULE library =
+        LoadLibraryExA(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return library;
     return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
