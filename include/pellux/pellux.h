@@ -107,7 +107,14 @@ PELLUX_EXPORT int32_t PELLUX_CALL pellux(const char *path, int32_t hint, uint32_
 /* Legacy module exit procedure: always 1. */
 PELLUX_EXPORT int32_t PELLUX_CALL WEP(int32_t unused);
 
-/* Identify the file at path, through procs when it is not null. */
+/* Identify the file at path, through procs when it is not null.
+ *
+ * Without procs (POSIX) nothing the library opens may hold it up: the path
+ * is opened without blocking and without becoming a controlling terminal,
+ * and a read that would wait delivers nothing. A named pipe with no writer,
+ * or whose writer has written nothing yet, answers PELLUX_ERR_READ; bytes a
+ * slow writer has not yet written count as the end of the input. Devices
+ * are still opened and read (/dev/zero reads as zeros). */
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxFile(const char *path, int32_t hint, uint32_t *outVersion,
                                              const FileIoProcs *procs);
 
@@ -128,12 +135,18 @@ PELLUX_EXPORT int32_t PELLUX_CALL PelluxBlock(const void *bytes, int32_t length,
 /* ---- For writers of a sibling identification library ------------------
  *
  * When nothing recognised an input, the library loads "TARVI.DLL" from its
- * own directory, calls its export TarviProbe once and releases it. It is
- * loaded by its full path and never changes the process's current
- * directory: the sibling's own dependencies are looked for beside it first
- * (on Windows the altered search path, LoadLibraryEx with
- * LOAD_WITH_ALTERED_SEARCH_PATH; on POSIX the sibling's run path, such as
- * $ORIGIN, where the current directory is never searched). The
+ * own directory (the full name it had when it was loaded), calls its
+ * export TarviProbe once and releases it. It is loaded by its full path and
+ * the process's current directory is never changed. On POSIX the
+ * sibling's own dependencies are found through its run path (such as
+ * $ORIGIN) and the loader's usual search: LD_LIBRARY_PATH and the host's
+ * environment still apply. On Windows they are looked for in the sibling's
+ * directory and the system directory; where the loader lacks those search
+ * flags, LoadLibraryEx with LOAD_WITH_ALTERED_SEARCH_PATH searches the
+ * sibling's directory first, then the system directories, the current
+ * directory and PATH. A sibling that loads companion libraries itself
+ * should load them by full path (built from its own module's name), never
+ * by a bare name the search would resolve. The
  * sibling is lent a stream over the input: the header bytes already read,
  * and for file input the rest of the file through the library's own input
  * procedures. Its 16-bit identifier is mapped to a format code and version
