@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -735,10 +736,16 @@ TEST(HostilePipes, ABlockIsNotHeldUpByACallOnAFifo) {
         int blocks, wrong;
     };
     const std::optional<Outcome> outcome = InChild<Outcome>([&] {
+        std::atomic<bool> started{false};
         std::thread onFifo([&] {
+            started = true;
             for (;;) FileByPath(fifo.path());
         });
         onFifo.detach();
+        // The pipe's calls have begun before the first block: a call that
+        // waited in its open would hold the entry lock against them all.
+        while (!started.load()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Outcome o{};
         const Bytes text("plain text\r\n");
         for (; o.blocks < 200; ++o.blocks) {
