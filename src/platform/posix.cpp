@@ -95,10 +95,10 @@ HFILE _lopen(const char* path, std::int32_t /*mode: always read-only, deny none*
         fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     // An ordinary file under another process's write lease refuses a
-    // non-blocking open at once; a blocking one waits until the lease is
-    // broken, which the kernel bounds. Such a file is asked again without
-    // O_NONBLOCK: the path named an ordinary file a moment ago, and a file
-    // swapped for a pipe in between is a race the host's own opens share.
+    // non-blocking open at once; a blocking one waits until the holder lets
+    // the lease go, for no longer than the kernel's lease-break time. Such a
+    // file is opened again without O_NONBLOCK. (Only a file swapped for a
+    // pipe between the stat and that open could still hold it up.)
     if (fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
         struct stat st;
         if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
