@@ -50,9 +50,10 @@ using LibraryHandle = void*;
 using LibraryProc = void*;
 constexpr char kDirectorySeparator = '/';
 
-// The file name of the module that holds the address handle; the number of
-// characters copied (size when the name was cut), 0 on failure. The copy is
-// always terminated.
+// The full file name of this library's module (moduleHandle), as it was
+// resolved while the module loaded; the number of characters copied (size
+// when the name was cut), 0 for any other module or when no absolute name
+// could be had. The copy is always terminated.
 std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t size);
 LibraryProc GetProcAddress(LibraryHandle library, const char* name);
 std::int32_t FreeLibrary(LibraryHandle library);
