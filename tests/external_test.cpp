@@ -525,8 +525,18 @@ TEST_F(Sibling, ARelativeLoadThenAChangeOfDirectoryFindsNoPlantedSibling) {
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string testSibling = (fs::path(self).parent_path() / kSiblingFileName).string();
-    const fs::path before = fs::current_path();
-    const fs::path root = fs::canonical(fs::temp_directory_path()) / ("pellux-relative-" + std::to_string(getpid()));
+    // The directories go, and the current directory comes back, however the
+    // case ends.
+    struct Restore {
+        fs::path before = fs::current_path();
+        fs::path root = fs::canonical(fs::temp_directory_path()) / ("pellux-relative-" + std::to_string(getpid()));
+        ~Restore() {
+            std::error_code ignored;
+            fs::current_path(before, ignored);
+            fs::remove_all(root, ignored);
+        }
+    } restore;
+    const fs::path &before = restore.before, &root = restore.root;
     struct Case {
         bool ownSibling;  // a sibling beside the library that was loaded
         Result expected;
@@ -552,9 +562,9 @@ TEST_F(Sibling, ARelativeLoadThenAChangeOfDirectoryFindsNoPlantedSibling) {
             EXPECT_EQ((Result{code, version}), c.expected) << "own sibling: " << c.ownSibling;
             const std::vector<std::string> log = Log();
             if (c.ownSibling) {
-                ASSERT_FALSE(log.empty());
-                EXPECT_EQ(log.front(), "load cwd=" + elsewhere.string() + " from=" +
-                                           (loaded / "lib" / kSiblingFileName).string());
+                const std::string expected =
+                    "load cwd=" + elsewhere.string() + " from=" + (loaded / "lib" / kSiblingFileName).string();
+                EXPECT_EQ(log.empty() ? "" : log.front(), expected);
             } else {
                 EXPECT_TRUE(log.empty()) << log.front();
             }
@@ -562,7 +572,6 @@ TEST_F(Sibling, ARelativeLoadThenAChangeOfDirectoryFindsNoPlantedSibling) {
         }
         fs::current_path(before);
     }
-    fs::remove_all(root);
 }
 
 // A temporary directory of the host's, removed with what it holds.
