@@ -268,10 +268,13 @@ void HoldSiblingLibrary() {
     if (entry == nullptr) entry = reinterpret_cast<void*>(&PelluxFile);
     Dl_info library{};
     if (dladdr(entry, &library) == 0 || library.dli_fname == nullptr) return;
+    // Only a full path: a bare name would send dlopen along the loader's
+    // search path, which may hold the current directory. Without one the
+    // library still loads the sibling itself on each call.
     char resolved[PATH_MAX];
-    std::string path = realpath(library.dli_fname, resolved) != nullptr ? resolved : library.dli_fname;
-    const std::size_t slash = path.rfind('/');
-    path.erase(slash == std::string::npos ? 0 : slash + 1);
+    if (realpath(library.dli_fname, resolved) == nullptr || resolved[0] != '/') return;
+    std::string path = resolved;
+    path.erase(path.rfind('/') + 1);
     path += "TARVI.DLL";
     if (::access(path.c_str(), R_OK) != 0) return;
     // Never released: the reference lasts as long as the process.
