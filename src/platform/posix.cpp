@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,6 +86,26 @@ __attribute__((constructor)) void SaveModuleHandle() {
 }
 }  // namespace
 
+namespace {
+
+int OpenLeasedFile(const char* path) {
+    const int handle = ::open(path, O_PATH | O_CLOEXEC);
+    if (handle < 0) return -1;
+    int fd = -1;
+    struct stat st;
+    if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode)) {
+        char byHandle[32];
+        std::snprintf(byHandle, sizeof byHandle, "/proc/self/fd/%d", handle);
+        do {
+            fd = ::open(byHandle, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        } while (fd < 0 && errno == EINTR);
+    }
+    ::close(handle);
+    return fd;
+}
+
+}  // namespace
+
 // Nothing the library opens may hold it up: a named pipe without a writer
 // would block the open, a pipe or terminal without data every read, and a
 // terminal device opened here must not become the host's controlling
@@ -97,16 +118,10 @@ HFILE _lopen(const char* path, std::int32_t /*mode: always read-only, deny none*
     // An ordinary file under another process's write lease refuses a
     // non-blocking open at once; a blocking one waits until the holder lets
     // the lease go, for no longer than the kernel's lease-break time. Such a
-    // file is opened again without O_NONBLOCK. (Only a file swapped for a
-    // pipe between the stat and that open could still hold it up.)
-    if (fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
-        struct stat st;
-        if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
-            do {
-                fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-            } while (fd < 0 && errno == EINTR);
-        }
-    }
+    // file is opened again without O_NONBLOCK, through a path-only handle
+    // whose status says it is an ordinary file: the second open reaches that
+    // same file, so one swapped for a pipe in between cannot hold it up.
+    if (fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) fd = OpenLeasedFile(path);
     if (fd < 0) return kHfileError;
     PELLUX_COUNT(openCount);
     return fd;
