@@ -264,15 +264,21 @@ void HoldSiblingLibrary() {
     // own lookup, since a tool built without position independence takes
     // &PelluxFile to be its own PLT entry; a tool linked with the archive
     // exports no PelluxFile and holds the library itself.
+    // Linked in, the library is the program's own file, named by the
+    // kernel: the loader's name for the program is how it was started
+    // (a bare name found on the PATH reads as one in the current directory).
     void* entry = dlsym(RTLD_DEFAULT, "PelluxFile");
-    if (entry == nullptr) entry = reinterpret_cast<void*>(&PelluxFile);
     Dl_info library{};
-    if (dladdr(entry, &library) == 0 || library.dli_fname == nullptr) return;
+    const char* file = "/proc/self/exe";
+    if (entry != nullptr) {
+        if (dladdr(entry, &library) == 0 || library.dli_fname == nullptr) return;
+        file = library.dli_fname;
+    }
     // Only a full path: a bare name would send dlopen along the loader's
     // search path, which may hold the current directory. Without one the
     // library still loads the sibling itself on each call.
     char resolved[PATH_MAX];
-    if (realpath(library.dli_fname, resolved) == nullptr || resolved[0] != '/') return;
+    if (realpath(file, resolved) == nullptr || resolved[0] != '/') return;
     std::string path = resolved;
     path.erase(path.rfind('/') + 1);
     path += "TARVI.DLL";
