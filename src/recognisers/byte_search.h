@@ -20,7 +20,9 @@
 
 // SSE2 is the 32-bit Windows DLL's baseline (cmake/mingw-i686.cmake turns
 // it on): built without it, the DLL would run the byte loops unnoticed.
-#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86)) && !defined(__SSE2__)
+// (MSVC says so in _M_IX86_FP rather than __SSE2__.)
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86)) && !defined(__SSE2__) && \
+    !(defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #error "32-bit Windows builds need SSE2 (-msse2): it is the DLL's baseline"
 #endif
 

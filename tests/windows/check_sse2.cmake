@@ -21,8 +21,15 @@ foreach(instruction pcmpeqb pmovmskb)
   endif()
   message(STATUS "${instruction}: ${count}")
 endforeach()
-if(code MATCHES "%ymm")
+if(code MATCHES "%[yz]mm|%k[0-7]")
   message(FATAL_ERROR "${DLL} uses AVX registers, beyond its SSE2 baseline")
+endif()
+# VEX-encoded instructions on SSE registers need AVX too (vpcmpeqb %xmm...).
+string(REGEX MATCHALL "\tv[a-z0-9]+ [^\n]*%xmm[^\n]*" vex "${code}")
+if(vex)
+  list(REMOVE_DUPLICATES vex)
+  list(JOIN vex "\n" listing)
+  message(FATAL_ERROR "${DLL} uses VEX-encoded (AVX) instructions:\n${listing}")
 endif()
 
 set(beyond_sse2
