@@ -199,6 +199,97 @@ typedef int32_t(PELLUX_CDECL *TarviProbeProc)(int32_t constant13, LentStream *st
                                               uint16_t *identifier);
 
 #if !defined(_WIN32)
+/* ---- Answers with their basis and description (POSIX hosts) -----------
+ *
+ * PelluxIdentify answers exactly what PelluxFile and PelluxBlock answer and
+ * says, in a structure the caller owns, which step decided and how strong
+ * that evidence is. PelluxDescribe names an answer from the library's
+ * table of every answer it can give. Neither keeps anything between calls:
+ * every result is in the caller's structure, so calls from several threads
+ * each get their own. On Windows the module keeps its four exports. */
+
+/* Which step decided (PelluxResult.basis). */
+enum {
+    PELLUX_BASIS_NONE = 0,        /* nothing recognised the input, or it could not be read */
+    PELLUX_BASIS_HINT = 1,        /* the recogniser chosen by the hint */
+    PELLUX_BASIS_PROBE_ORDER = 2, /* a recogniser at its place in the probe order */
+    PELLUX_BASIS_COMPOUND = 3,    /* a well-known stream of a compound document */
+    PELLUX_BASIS_SIBLING = 4,     /* the sibling library's identifier */
+    PELLUX_BASIS_FOREIGN = 5      /* a signature of a format the library leaves to others */
+};
+
+/* How strong the deciding evidence is (PelluxResult.evidence). */
+enum {
+    PELLUX_EVIDENCE_NONE = 0,
+    PELLUX_EVIDENCE_SIGNATURE = 1,  /* four or more fixed bytes at fixed places */
+    PELLUX_EVIDENCE_STRUCTURE = 2,  /* header fields checked against each other or the input's length */
+    PELLUX_EVIDENCE_STATISTICS = 3, /* counts and ratios over the header */
+    PELLUX_EVIDENCE_WEAK = 4        /* three fixed bytes or fewer alone */
+};
+
+/* PelluxIdentify's and PelluxDescribe's result when the structure's size
+ * field is smaller than the structure this header declares. */
+#define PELLUX_ERR_ARGUMENT (-4)
+
+#define PELLUX_BASIS_NAME_MAX 64
+
+typedef struct PelluxResult {
+    uint32_t size;        /* set by the caller: sizeof(PelluxResult) */
+    int32_t code;         /* the same as the function's result */
+    uint32_t version;     /* the version index; 0 unless code > 0 */
+    int32_t basis;        /* PELLUX_BASIS_* */
+    int32_t evidence;     /* PELLUX_EVIDENCE_* */
+    int32_t position;     /* 1-based place in the probe order for PELLUX_BASIS_PROBE_ORDER, else 0 */
+    int32_t sibling;      /* the sibling's 16-bit identifier for PELLUX_BASIS_SIBLING, else 0 */
+    /* The recogniser's name ("CheckPng"), the stream's name ("WordDocument"),
+     * the foreign signature's name ("gzip"), "sibling", or "". */
+    char basisName[PELLUX_BASIS_NAME_MAX];
+    /* For PELLUX_BASIS_COMPOUND: what the stream's first bytes said, or "". */
+    char refinement[PELLUX_BASIS_NAME_MAX];
+} PelluxResult;
+
+/* Identifies the file at path (through procs when it is not null) or, when
+ * path is null, the block of length bytes at bytes. Returns what PelluxFile
+ * or PelluxBlock return for the same input and hint, and fills *result.
+ * PELLUX_ERR_ARGUMENT, with nothing identified, when result is null or
+ * result->size is too small. */
+PELLUX_EXPORT int32_t PELLUX_CALL PelluxIdentify(const char *path, const FileIoProcs *procs, const void *bytes,
+                                                 int32_t length, int32_t hint, PelluxResult *result);
+
+typedef struct PelluxDescription {
+    uint32_t size;               /* set by the caller: sizeof(PelluxDescription) */
+    int32_t code;                /* the pair described */
+    uint32_t version;
+    int32_t sibling;             /* > 0: this row describes answers of that sibling identifier */
+    int32_t exact;               /* 1: a row for the pair; 0: the code's nearest row stood in */
+    int32_t catalogueId;         /* first ID of the catalogue entry, 0 for none */
+    /* The strings below are the library's constant data; never freed. */
+    const char *name;            /* what a person calls the format */
+    const char *catalogueName;   /* the catalogue's name(s) for the pair, " / " between two; "" for none */
+    const char *kind;            /* text, word-processing, spreadsheet, database, raster-image,
+                                    vector-drawing, cad-drawing, presentation, archive, help, other */
+    const char *mime;            /* a MIME type, application/octet-stream where none fits better */
+    const char *extensions;      /* usual extensions, comma-separated, lower case; "" for none */
+    const char *puid;            /* the main PRONOM identifier, "" for none */
+    const char *otherPuids;      /* further PRONOM identifiers, comma-separated; "" for none */
+} PelluxDescription;
+
+/* Describes an answer. basis may be null; given, a sibling's answer is
+ * described by that identifier's own row where the table has one (1125:
+ * Word 97-2003, not the Word 6/95 pair it maps to). Returns 1 for a row of
+ * the pair, 0 when the code is unknown to the table (the description then
+ * names "unknown format"), PELLUX_ERR_ARGUMENT for a null or too small
+ * out. A code the table knows with a version it does not know gets the
+ * code's first row, marked exact = 0. */
+PELLUX_EXPORT int32_t PELLUX_CALL PelluxDescribe(int32_t code, uint32_t version, const PelluxResult *basis,
+                                                 PelluxDescription *out);
+
+/* Row index of the answer table (0, 1, ...): 1 and *out filled, or 0 past
+ * the last row. Lists every answer the library can give. */
+PELLUX_EXPORT int32_t PELLUX_CALL PelluxAnswerRow(uint32_t index, PelluxDescription *out);
+#endif
+
+#if !defined(_WIN32)
 /* The format catalogue. On Windows the catalogue is the module's string
  * table, read with the system's string loader; elsewhere this export serves
  * the same strings under the same IDs with the same contract: copies at most

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "compound/compound.h"
+#include "frame/basis.h"
 #include "frame/context.h"
 
 namespace plx {
@@ -122,16 +123,19 @@ std::int32_t TestContent(std::int32_t code, const std::uint8_t* b) {
             // major version 2; the minor version tells the releases apart.
             if (b[0] == 0xFF && StartsWith(b + 1, "WPC", 3) && b[8] == 0x01 && b[9] == 0x0A && b[10] == 0x02) {
                 if (b[11] == 0x02) {
+                    RecordStreamRefinement("WordPerfect prefix, version 2.2");
                     SetVersion(2);
                     return kWordPerfectCode;
                 }
                 if (b[11] == 0x04) {
+                    RecordStreamRefinement("WordPerfect prefix, version 2.4");
                     SetVersion(4);
                     return kWordPerfectCode;
                 }
             }
             // A Quattro Pro notebook stored under the suite's stream name.
             if (StartsWith(b, "\x00\x00\x02\x00\x07\x10", 6)) {
+                RecordStreamRefinement("Quattro Pro notebook");
                 SetVersion(3);
                 return kQuattroProCode;
             }
@@ -140,6 +144,7 @@ std::int32_t TestContent(std::int32_t code, const std::uint8_t* b) {
             // Word 6 and 7 files begin with DC A5; byte 21 says 7. Later
             // Word files begin with EC and are left to the recognisers.
             if (b[0] == 0xDC && b[1] == 0xA5) {
+                RecordStreamRefinement(b[21] == 0x01 ? "Word 6/95, byte 21 = 01" : "Word 6/95");
                 SetVersion(b[21] == 0x01 ? 1 : 0);
                 return kWordForWindowsCode;
             }
@@ -150,9 +155,11 @@ std::int32_t TestContent(std::int32_t code, const std::uint8_t* b) {
             return kWordForWindowsCode;
         case kWorksChunkCode:
             if (StartsWith(b, "CHNK", 4)) {
+                RecordStreamRefinement("CHNK");
                 SetVersion(0);
                 return kWorksChunkCode;
             }
+            RecordStreamRefinement("no CHNK: Works for Windows");
             SetVersion(1);  // "Microsoft Works (WIN) 3.0"
             return kMsWorksCode;
         default:
@@ -175,6 +182,7 @@ std::int32_t CompareWideName(const std::uint8_t* name, const char* text) {
 std::int32_t ClassifyStreamName(const std::uint8_t* entry) {
     for (const StreamNameRow& row : StreamNameTable) {
         if (CompareWideName(entry, row.name) == 0) {
+            RecordStreamBasis(row.name);
             SetVersion(row.version);
             return row.code;
         }

@@ -16,13 +16,32 @@ const HintRow* FindHintRow(std::int32_t hint) {
     return nullptr;
 }
 
+// The probe-order row of a recogniser, for its name and evidence: every
+// recogniser a hint selects stands in the probe order once.
+const ProbeRow* FindProbeRow(Recogniser check) {
+    for (const ProbeRow& row : ProbeOrder) {
+        if (row.check == check) return &row;
+    }
+    return nullptr;
+}
+
+void RecordHinted(Recogniser check) {
+    const ProbeRow* row = FindProbeRow(check);
+    if (row != nullptr) RecordBasis(BasisKind::Hint, row->evidence, row->name);
+}
+
 std::int32_t RunHinted(std::int32_t hint) {
     const HintRow* row = FindHintRow(hint);
     if (row == nullptr) return 0;
     recognitionContext.hinted = 1;
+    Recogniser decided = row->first;
     std::int32_t result = row->first();
-    if (result == 0 && row->whenFirstGivesZero != nullptr) result = row->whenFirstGivesZero();
+    if (result == 0 && row->whenFirstGivesZero != nullptr) {
+        decided = row->whenFirstGivesZero;
+        result = row->whenFirstGivesZero();
+    }
     recognitionContext.hinted = 0;
+    if (result != 0) RecordHinted(decided);
     return result;
 }
 
@@ -30,10 +49,16 @@ std::int32_t RunHinted(std::int32_t hint) {
 // that nothing recognises passes every row, and a loop's single indirect
 // call, with a hundred targets in turn, is one the processor keeps
 // mispredicting.
+// The row that answered is kept for the call's basis.
 template <std::size_t... Row>
 std::int32_t RunProbeOrder(std::index_sequence<Row...>) {
     std::int32_t result = 0;
-    (void)(((result = ProbeOrder[Row].check()) != 0) || ...);
+    std::size_t decided = 0;
+    (void)(((result = ProbeOrder[Row].check()) != 0 && ((decided = Row), true)) || ...);
+    if (result != 0) {
+        const ProbeRow& row = ProbeOrder[decided];
+        RecordBasis(BasisKind::ProbeOrder, row.evidence, row.name, static_cast<std::int32_t>(decided) + 1);
+    }
     return result;
 }
 

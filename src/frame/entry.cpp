@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "compound/compound.h"
+#include "frame/basis.h"
 #include "frame/context.h"
 #include "frame/dispatcher.h"
 #include "frame/header_guard.h"
@@ -45,6 +46,7 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
                           const FileIoProcs* procs) {
     recognitionContext.version = 0;
     recognitionContext.hinted = 0;
+    ClearBasis();
     if (!CopyPath(path)) return PELLUX_ERR_OPEN;
 
     constexpr std::size_t capacity = kHeaderCapacity;
@@ -90,14 +92,18 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
     code = ProbeCompoundDocument(recognitionContext.header, recognitionContext.headerLen,
                                  procs != nullptr ? ProcsSeekTo : FileSeekTo, procs != nullptr ? ProcsRead : FileRead);
 
-    if (code == 0) code = RunRecognisers(hint);
+    if (code == 0) {
+        ClearBasis();  // a stream matched by name whose first bytes said no
+        code = RunRecognisers(hint);
+    }
     if (code != 0) {
         *outVersion = recognitionContext.version;
     } else {
         *outVersion = 0;
-        IdentifyExternally(recognitionContext.header, recognitionContext.headerLen,
-                           procs != nullptr ? ProcsSeek : FileSeek, procs != nullptr ? ProcsRead : FileRead,
-                           &code, outVersion);
+        const std::int32_t identifier = IdentifyExternally(
+            recognitionContext.header, recognitionContext.headerLen, procs != nullptr ? ProcsSeek : FileSeek,
+            procs != nullptr ? ProcsRead : FileRead, &code, outVersion);
+        if (code != 0) RecordSiblingBasis(identifier);
     }
 
     if (procs != nullptr) {
@@ -114,6 +120,7 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
                            std::uint32_t* outVersion) {
     recognitionContext.hinted = 0;
     recognitionContext.version = 0;
+    ClearBasis();
     std::int32_t code = 0;
 
     if (length < 0) length = 0;
@@ -128,8 +135,9 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
     code = RunRecognisers(hint);
     *outVersion = code != 0 ? recognitionContext.version : 0;
     if (code == 0) {
-        IdentifyExternally(recognitionContext.header, recognitionContext.headerLen, nullptr, nullptr, &code,
-                           outVersion);
+        const std::int32_t identifier = IdentifyExternally(recognitionContext.header, recognitionContext.headerLen,
+                                                           nullptr, nullptr, &code, outVersion);
+        if (code != 0) RecordSiblingBasis(identifier);
     }
 
     ReleaseHeader(capacity);
@@ -174,3 +182,59 @@ PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxBlock(const void* bytes, std::int32
 PELLUX_EXPORT std::int32_t PELLUX_CALL WEP(std::int32_t /*unused*/) { return 1; }
 
 }  // extern "C"
+
+// ---- The call that reports its basis (POSIX hosts) -------------------------
+#if !defined(_WIN32)
+namespace plx {
+namespace {
+
+static_assert(static_cast<std::int32_t>(BasisKind::Hint) == PELLUX_BASIS_HINT &&
+              static_cast<std::int32_t>(BasisKind::ProbeOrder) == PELLUX_BASIS_PROBE_ORDER &&
+              static_cast<std::int32_t>(BasisKind::Compound) == PELLUX_BASIS_COMPOUND &&
+              static_cast<std::int32_t>(BasisKind::Sibling) == PELLUX_BASIS_SIBLING &&
+              static_cast<std::int32_t>(BasisKind::Foreign) == PELLUX_BASIS_FOREIGN);
+static_assert(static_cast<std::int32_t>(Evidence::Signature) == PELLUX_EVIDENCE_SIGNATURE &&
+              static_cast<std::int32_t>(Evidence::Structure) == PELLUX_EVIDENCE_STRUCTURE &&
+              static_cast<std::int32_t>(Evidence::Statistics) == PELLUX_EVIDENCE_STATISTICS &&
+              static_cast<std::int32_t>(Evidence::Weak) == PELLUX_EVIDENCE_WEAK);
+
+void CopyName(char (&to)[PELLUX_BASIS_NAME_MAX], const char* from) {
+    const std::size_t length = std::strlen(from);
+    const std::size_t kept = length < PELLUX_BASIS_NAME_MAX - 1 ? length : PELLUX_BASIS_NAME_MAX - 1;
+    std::memcpy(to, from, kept);
+    to[kept] = '\0';
+}
+
+// The basis of the call that just ended, for the caller; failures and
+// unrecognised inputs have none.
+void FillResult(std::int32_t code, std::uint32_t version, PelluxResult* result) {
+    const std::uint32_t size = result->size;
+    *result = PelluxResult{};
+    result->size = size;
+    result->code = code;
+    result->version = code > 0 ? version : 0;
+    if (code <= 0) return;
+    result->basis = static_cast<std::int32_t>(callBasis.kind);
+    result->evidence = static_cast<std::int32_t>(callBasis.evidence);
+    result->position = callBasis.position;
+    result->sibling = callBasis.sibling;
+    CopyName(result->basisName, callBasis.name);
+    CopyName(result->refinement, callBasis.refinement);
+}
+
+}  // namespace
+}  // namespace plx
+
+extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxIdentify(const char* path, const FileIoProcs* procs,
+                                                                const void* bytes, std::int32_t length,
+                                                                std::int32_t hint, PelluxResult* result) {
+    if (result == nullptr || result->size < sizeof(PelluxResult)) return PELLUX_ERR_ARGUMENT;
+    const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
+    std::uint32_t version = 0;
+    const std::int32_t code = path != nullptr ? plx::IdentifyFile(path, hint, &version, procs)
+                                              : plx::IdentifyBlock(bytes, bytes != nullptr ? length : 0, hint, &version);
+    plx::FillResult(code, version, result);
+    return code;
+}
+#endif
+// ---- end of the call that reports its basis ---------------------------------

@@ -1,0 +1,120 @@
+#include "frame/answer_table.h"
+
+#include <cstring>
+
+#include "pellux/pellux.h"
+
+namespace plx {
+
+const AnswerRow AnswerTable[] = {
+#include "answer_rows.inc"
+};
+const std::size_t kAnswerRows = sizeof AnswerTable / sizeof AnswerTable[0];
+
+namespace {
+
+// Rows ascend by code, then version; a pair's general row comes before its
+// rows for one basis.
+bool Before(const AnswerRow& row, std::int32_t code, std::uint32_t version) {
+    return row.code < code || (row.code == code && row.version < version);
+}
+
+std::size_t LowerBound(std::int32_t code, std::uint32_t version) {
+    std::size_t low = 0, high = kAnswerRows;
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (Before(AnswerTable[mid], code, version)) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+}  // namespace
+
+const AnswerRow* FindAnswer(std::int32_t code, std::uint32_t version, std::int32_t sibling, const char* stream) {
+    const AnswerRow* general = nullptr;
+    for (std::size_t i = LowerBound(code, version); i < kAnswerRows; ++i) {
+        const AnswerRow& row = AnswerTable[i];
+        if (row.code != code || row.version != version) break;
+        if (row.sibling < 0 && row.stream == nullptr) {
+            general = &row;
+        } else if ((sibling > 0 && row.sibling == sibling) ||
+                   (stream != nullptr && row.stream != nullptr && std::strcmp(row.stream, stream) == 0)) {
+            return &row;
+        }
+    }
+    return general;
+}
+
+const AnswerRow* FindFirstOfCode(std::int32_t code) {
+    const std::size_t i = LowerBound(code, 0);
+    return i < kAnswerRows && AnswerTable[i].code == code ? &AnswerTable[i] : nullptr;
+}
+
+}  // namespace plx
+
+// ---- Descriptions for hosts (POSIX) -----------------------------------------
+#if !defined(_WIN32)
+namespace plx {
+namespace {
+
+void Fill(const AnswerRow& row, bool exact, PelluxDescription* out) {
+    const std::uint32_t size = out->size;
+    *out = PelluxDescription{};
+    out->size = size;
+    out->code = row.code;
+    out->version = row.version;
+    out->sibling = row.sibling > 0 ? row.sibling : 0;
+    out->exact = exact ? 1 : 0;
+    out->catalogueId = row.catalogueId;
+    out->name = row.name;
+    out->catalogueName = row.catalogueName;
+    out->kind = row.kind;
+    out->mime = row.mime;
+    out->extensions = row.extensions;
+    out->puid = row.puid;
+    out->otherPuids = row.otherPuids;
+}
+
+constexpr AnswerRow kUnknownAnswer = {0, 0, -1, nullptr, "unknown format", "", 0, "other",
+                                      "application/octet-stream", "", "", ""};
+
+}  // namespace
+}  // namespace plx
+
+extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxDescribe(std::int32_t code, std::uint32_t version,
+                                                                const PelluxResult* basis,
+                                                                PelluxDescription* out) {
+    if (out == nullptr || out->size < sizeof(PelluxDescription)) return PELLUX_ERR_ARGUMENT;
+    std::int32_t sibling = 0;
+    const char* stream = nullptr;
+    if (basis != nullptr && basis->size >= sizeof(PelluxResult)) {
+        if (basis->basis == PELLUX_BASIS_SIBLING) sibling = basis->sibling;
+        if (basis->basis == PELLUX_BASIS_COMPOUND) stream = basis->basisName;
+    }
+    if (const plx::AnswerRow* row = plx::FindAnswer(code, version, sibling, stream)) {
+        plx::Fill(*row, true, out);
+        return 1;
+    }
+    if (const plx::AnswerRow* row = plx::FindFirstOfCode(code)) {
+        plx::Fill(*row, false, out);
+        out->version = version;
+        return 1;
+    }
+    plx::Fill(plx::kUnknownAnswer, false, out);
+    out->code = code;
+    out->version = version;
+    return 0;
+}
+
+extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxAnswerRow(std::uint32_t index, PelluxDescription* out) {
+    if (out == nullptr || out->size < sizeof(PelluxDescription)) return PELLUX_ERR_ARGUMENT;
+    if (index >= plx::kAnswerRows) return 0;
+    plx::Fill(plx::AnswerTable[index], true, out);
+    return 1;
+}
+#endif
+// ---- end of descriptions for hosts ------------------------------------------

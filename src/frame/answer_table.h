@@ -1,0 +1,38 @@
+// The table of every answer the library can give (generated from
+// res/answers.tsv): a name, the catalogue's own name, a kind, a MIME type,
+// extensions and PRONOM identifiers per pair of format code and version
+// index, with rows of their own where the sibling's identifier says more
+// than the pair it maps to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plx {
+
+struct AnswerRow {
+    std::int32_t code;
+    std::uint32_t version;
+    std::int32_t sibling;       // -1: the row for every basis; else the sibling identifier it describes
+    const char* stream;         // nullptr, or the compound stream name it describes
+    const char* name;
+    const char* catalogueName;  // "" for none
+    std::int32_t catalogueId;   // 0 for none
+    const char* kind;
+    const char* mime;
+    const char* extensions;
+    const char* puid;           // the main one, "" for none
+    const char* otherPuids;
+};
+
+extern const AnswerRow AnswerTable[];
+extern const std::size_t kAnswerRows;
+
+// The row that describes the pair, preferring one for the sibling
+// identifier (> 0) or stream name (non-null) that decided; nullptr when the
+// table has no row for the pair.
+const AnswerRow* FindAnswer(std::int32_t code, std::uint32_t version, std::int32_t sibling, const char* stream);
+// The code's first row: for a version no recogniser was expected to leave.
+const AnswerRow* FindFirstOfCode(std::int32_t code);
+
+}  // namespace plx
