@@ -31,6 +31,9 @@
 #include <vector>
 
 #include "pellux/pellux.h"
+#include "support/bytes.h"
+#include "support/compound_builder.h"
+#include "support/corpus.h"
 
 namespace plx::test {
 namespace {
@@ -663,46 +666,73 @@ TEST(Output, HumanLinesNameTheFormat) {
     const std::string wp = kSamples + "/wordperfect-5.1.wp";
     RunResult run = RunTool({wp});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, wp + ": WordPerfect for Windows 5.1-5.2 (code 7, version 1)\n");
+    EXPECT_EQ(run.out, wp + ": WordPerfect 5.1-5.2 document (code 7, version 1)\n");
     EXPECT_EQ(run.err, "");
 
     run = RunTool({"-b", wp});
-    EXPECT_EQ(run.out, "WordPerfect for Windows 5.1-5.2 (code 7, version 1)\n");
+    EXPECT_EQ(run.out, "WordPerfect 5.1-5.2 document (code 7, version 1)\n");
 
     run = RunTool({"--brief", "--puid", wp, kSamples + "/navy-dif.dif"});
     EXPECT_EQ(run.out,
-              "WordPerfect for Windows 5.1-5.2 (code 7, version 1) [x-fmt/394, x-fmt/203]\n"
-              "Navy DIF (WordPerfect) (code 18, version 0) [no PUID]\n");
+              "WordPerfect 5.1-5.2 document (code 7, version 1) [x-fmt/394, x-fmt/203]\n"
+              "Navy DIF document (WordPerfect) (code 18, version 0) [no PUID]\n");
 }
 
-TEST(Output, NamesFamiliesAndPuidsFollowTheCatalogue) {
+TEST(Output, MimeTypesForEveryResult) {
+    TempTree tree;
+    const std::string empty = tree.Write("empty", "");
+    const std::string png = kSamples + "/png.png";
+    const std::string unknown = tree.Write("noise.bin", std::string(300, '\x9B'));
+    for (const char* option : {"--mime", "-i", "--mime-type"}) {
+        const RunResult run = RunTool({option, png, empty, unknown});
+        EXPECT_EQ(run.status, 0) << option;
+        EXPECT_EQ(run.out, png + ": image/png\n" + empty + ": inode/x-empty\n" + unknown +
+                               ": application/octet-stream\n")
+            << option;
+    }
+    EXPECT_EQ(RunTool({"-bi", png}).out, "image/png\n");
+}
+
+TEST(Output, NamesFollowTheAnswerTableAndCatalogueNamesStandBeside) {
     struct Case {
         const char* file;
         const char* name;
-        const char* family;  // nullptr: none
+        const char* catalogueName;  // nullptr: none
+        const char* family;         // nullptr: none
+        const char* kind;
+        const char* mime;
         std::vector<std::string> puid;
     };
     const Case cases[] = {
-        // The first format entry with the code and version text.
-        {"wordperfect-5.1.wp", "WordPerfect for Windows 5.1-5.2", "WordPerfect", {"x-fmt/394", "x-fmt/203"}},
-        {"dos-text.txt", "ASCII (PC)", "ASCII", {"x-fmt/111"}},
-        {"samna-word.sam", "HP AdvanceWrite Plus", "HP AdvanceWrite Plus", {"x-fmt/326"}},
-        // No entry for the version: the family's name.
-        {"framemaker-5.mif", "FrameMaker (MIF)", "FrameMaker (MIF)", {"x-fmt/162"}},
-        {"rich-text.rtf", "Microsoft RTF (Rich Text Format)", "Microsoft RTF (Rich Text Format)",
+        {"wordperfect-5.1.wp", "WordPerfect 5.1-5.2 document", "WordPerfect for Windows 5.1-5.2", "WordPerfect",
+         "word-processing", "application/vnd.wordperfect", {"x-fmt/394", "x-fmt/203"}},
+        {"dos-text.txt", "Plain text (ASCII)", "ASCII (PC) / ASCII (MAC) / ASCII (Windows) / ASCII (UNIX)", "ASCII",
+         "text", "text/plain", {"x-fmt/111"}},
+        // Two catalogue rows for one pair: both products named.
+        {"samna-word.sam", "Samna Word IV or HP AdvanceWrite Plus document",
+         "HP AdvanceWrite Plus / Samna Word IV 1.0, 2.0", "HP AdvanceWrite Plus", "word-processing",
+         "application/octet-stream", {"x-fmt/326"}},
+        // No catalogue entry for the version: the family's name stands beside.
+        {"framemaker-5.mif", "FrameMaker Interchange Format (MIF) 5.x", "FrameMaker (MIF)", "FrameMaker (MIF)",
+         "word-processing", "application/vnd.mif", {"x-fmt/162"}},
+        {"rich-text.rtf", "Rich Text Format (RTF) document", "Microsoft RTF (Rich Text Format)",
+         "Microsoft RTF (Rich Text Format)", "word-processing", "application/rtf",
          {"fmt/45", "fmt/50", "fmt/52", "fmt/53", "fmt/355"}},
-        // Neither.
-        {"interleaf-8.doc", "unnamed format 46", nullptr, {"x-fmt/329"}},
-        {"mt2.mt2", "unnamed format 105", nullptr, {}},
+        // No catalogue entry at all.
+        {"interleaf-8.doc", "Interleaf 8 or later document", "Interleaf Publisher", nullptr, "word-processing",
+         "application/octet-stream", {"x-fmt/329"}},
+        {"mt2.mt2", "File starting 80 MT2", nullptr, nullptr, "other", "application/octet-stream", {}},
+        {"png.png", "Portable Network Graphics (PNG)", nullptr, nullptr, "raster-image", "image/png",
+         {"fmt/11", "fmt/12", "fmt/13"}},
         // Codes that several families list.
-        {"pfs-write.pfs", "PFS WRITE Ver C", "PFS WRITE", {"fmt/1414"}},
-        {"professional-write-2.pfs", "Professional Write 2.0-2.2", "Professional Write", {"x-fmt/353"}},
-        {"first-choice-3.fw", "PFS First Choice 3.0", "PFS First Choice", {"fmt/1283"}},
-        {"ongo.ong", "onGo", "Uniplex onGo Write", {}},
-        {"wordstar-windows.wsd", "WordStar For Windows 1.0", "WordStar", {"x-fmt/206"}},
-        {"legacy.leg", "Legacy 1.x, 2.0", "Legacy", {"x-fmt/206"}},
-        {"bitmap.bmp", "Windows Bitmap (BMP,DIB)", "Windows Bitmap (BMP,DIB,RLE)", {"fmt/116", "fmt/118", "fmt/119"}},
-        {"os2-bitmap.bmp", "OS/2 Bitmap (BMP)", "OS/2 Bitmap (BMP)", {"fmt/115", "x-fmt/270"}},
+        {"pfs-write.pfs", "PFS:Write document (version C)", "PFS WRITE Ver C", "PFS WRITE", "word-processing",
+         "application/octet-stream", {"fmt/1414"}},
+        {"professional-write-2.pfs", "Professional Write 2.0-2.2 document", "Professional Write 2.0-2.2",
+         "Professional Write", "word-processing", "application/octet-stream", {"x-fmt/353"}},
+        {"ongo.ong", "Uniplex onGo document", "onGo", "Uniplex onGo Write", "word-processing",
+         "application/octet-stream", {}},
+        {"bitmap.bmp", "Windows bitmap (BMP, DIB)", "Windows Bitmap (BMP,DIB)", "Windows Bitmap (BMP,DIB,RLE)",
+         "raster-image", "image/bmp", {"fmt/116", "fmt/118", "fmt/119"}},
     };
     std::vector<std::string> args = {"--json"};
     for (const Case& c : cases) args.push_back(kSamples + "/" + c.file);
@@ -714,15 +744,83 @@ TEST(Output, NamesFamiliesAndPuidsFollowTheCatalogue) {
         const Case& c = cases[i];
         EXPECT_EQ(r["path"].text, kSamples + "/" + c.file);
         EXPECT_EQ(r["name"].text, c.name) << c.file;
-        if (c.family == nullptr) {
-            EXPECT_EQ(r["family"].kind, Json::Null) << c.file;
-        } else {
-            EXPECT_EQ(r["family"].text, c.family) << c.file;
+        for (const auto& [field, expected] : {std::pair{"catalogue_name", c.catalogueName}, {"family", c.family}}) {
+            if (expected == nullptr) {
+                EXPECT_EQ(r[field].kind, Json::Null) << c.file << " " << field;
+            } else {
+                EXPECT_EQ(r[field].text, expected) << c.file << " " << field;
+            }
         }
+        EXPECT_EQ(r["kind"].text, c.kind) << c.file;
+        EXPECT_EQ(r["mime"].text, c.mime) << c.file;
         EXPECT_EQ(r["puid"].kind, Json::Array) << c.file;
         EXPECT_EQ(Strings(r["puid"]), c.puid) << c.file;
+        EXPECT_EQ(r["basis"]["step"].text, "probe-order") << c.file;
         EXPECT_EQ(r["status"].text, "identified");
         EXPECT_FALSE(r.has("error"));
+    }
+}
+
+// 49/1 has two sources: a Word 6/95 stream with byte 21 set, found by the
+// compound probe, and the project's own sibling's Word 97-2003 identifier.
+// The name and the main PUID follow the basis.
+TEST(Output, TheBasisDecidesTheDescriptionOfOnePair) {
+    const std::string word97 = CorpusPath("c023_simple.doc");
+    if (!std::ifstream(word97)) GTEST_SKIP() << word97 << " is not in the corpus";
+    TempTree tree;
+    const Bytes word95 = CompoundBuilder()
+                             .child(0, 1)
+                             .stream(1, "WordDocument", Bytes().at(0, Bytes("\xDC\xA5").byte(21, 0x01)).resized(4096))
+                             .build()
+                             .bytes;
+    const std::string word95Path = tree.Write("word95.doc", std::string(word95.vector().begin(), word95.vector().end()));
+
+    const std::vector<Json> records = JsonLines(RunTool({"--json", word97, word95Path}).out);
+    ASSERT_EQ(records.size(), 2u);
+    const Json& bySibling = records[0];
+    const Json& byStream = records[1];
+    for (const Json* r : {&bySibling, &byStream}) {
+        EXPECT_EQ((*r)["code"].number, 49);
+        EXPECT_EQ((*r)["version"].number, 1);
+        EXPECT_EQ((*r)["evidence"].text, "structure");
+        EXPECT_EQ((*r)["mime"].text, "application/msword");
+    }
+    EXPECT_EQ(bySibling["name"].text, "Microsoft Word 97-2003 Document");
+    EXPECT_EQ(Strings(bySibling["puid"]), std::vector<std::string>{"fmt/40"});
+    EXPECT_EQ(bySibling["basis"]["step"].text, "sibling");
+    EXPECT_EQ(bySibling["basis"]["identifier"].number, 1125);
+
+    EXPECT_EQ(byStream["name"].text, "Microsoft Word 6.0/95 document");
+    EXPECT_EQ(Strings(byStream["puid"]), std::vector<std::string>{"fmt/39"});
+    EXPECT_EQ(byStream["basis"]["step"].text, "compound");
+    EXPECT_EQ(byStream["basis"]["name"].text, "WordDocument");
+    EXPECT_EQ(byStream["basis"]["refinement"].text, "Word 6/95, byte 21 = 01");
+}
+
+TEST(Output, WarningsForAnExtensionTheFormatDoesNotUse) {
+    TempTree tree;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"picture.png", SampleBytes("png.png"), {}},
+        {"PICTURE.PNG", SampleBytes("png.png"), {}},
+        // A signature: the extension alone is suspicious.
+        {"picture.doc", SampleBytes("png.png"), {"extension-mismatch"}},
+        // Statistics or a few bytes, and the extension disagrees.
+        {"letter.doc", kText, {"extension-mismatch", "weak-evidence"}},
+        {"letter", kText, {}},
+        {"letter.txt", kText, {}},
+    };
+    std::vector<std::string> args = {"--json"};
+    for (const Case& c : cases) args.push_back(tree.Write(c.name, c.bytes));
+    const std::vector<Json> records = JsonLines(RunTool(args).out);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i]["warnings"].kind, Json::Array) << cases[i].name;
+        EXPECT_EQ(Strings(records[i]["warnings"]), cases[i].warnings) << cases[i].name;
     }
 }
 
@@ -731,22 +829,51 @@ TEST(Output, CsvCarriesTheSameRecordsAsJson) {
     const RunResult csv = RunTool({"--csv", kSamples});
     EXPECT_EQ(csv.status, 0);
     const std::vector<Json> records = JsonLines(json.out);
-    EXPECT_EQ(Lines(csv.out).front(), "path,code,version,name,family,puid,status,error");
+    EXPECT_EQ(Lines(csv.out).front(),
+              "path,code,version,name,family,catalogue_name,kind,mime,extensions,puid,basis,evidence,warnings,"
+              "status,error");
     const auto table = CsvTable(csv.out);
     ASSERT_EQ(table.size(), records.size());
+    const auto joined = [](const Json& array) {
+        std::string out;
+        for (const std::string& p : Strings(array)) out += (out.empty() ? "" : ";") + p;
+        return out;
+    };
     for (std::size_t i = 0; i < table.size(); ++i) {
         const Json& r = records[i];
         const auto& row = table[i];
+        const std::string at = r["path"].text;
         EXPECT_EQ(UnescapeCsvPath(row.at("path")), r["path"].text);
         EXPECT_EQ(row.at("code"), std::to_string(r["code"].number));
         EXPECT_EQ(row.at("version"), std::to_string(r["version"].number));
         EXPECT_EQ(row.at("name"), r["name"].text);
         EXPECT_EQ(row.at("family"), r["family"].text);
-        std::string puids;
-        for (const std::string& p : Strings(r["puid"])) puids += (puids.empty() ? "" : ";") + p;
-        EXPECT_EQ(row.at("puid"), puids);
+        EXPECT_EQ(row.at("catalogue_name"), r["catalogue_name"].text) << at;
+        EXPECT_EQ(row.at("kind"), r["kind"].text) << at;
+        EXPECT_EQ(row.at("mime"), r["mime"].text) << at;
+        EXPECT_EQ(row.at("extensions"), joined(r["extensions"])) << at;
+        EXPECT_EQ(row.at("puid"), joined(r["puid"])) << at;
+        EXPECT_EQ(row.at("evidence"), r["evidence"].text) << at;
+        EXPECT_EQ(row.at("warnings"), joined(r["warnings"])) << at;
+        // The basis as one line: its step and what decided there.
+        const Json& basis = r["basis"];
+        if (basis["step"].text == "probe-order") {
+            EXPECT_EQ(row.at("basis"),
+                      "probe order " + std::to_string(basis["position"].number) + ": " + basis["name"].text)
+                << at;
+        } else if (basis["step"].text == "compound") {
+            EXPECT_EQ(row.at("basis").rfind("compound stream " + basis["name"].text, 0), 0u) << at;
+        } else {
+            EXPECT_NE(row.at("basis"), "") << at;
+        }
         EXPECT_EQ(row.at("status"), "identified");
         EXPECT_EQ(row.at("error"), "");
+        // Every answer carries a MIME type, a basis and its evidence, and a
+        // name that is not a placeholder.
+        EXPECT_NE(r["mime"].text, "") << at;
+        EXPECT_NE(r["basis"]["step"].text, "none") << at;
+        EXPECT_NE(r["evidence"].text, "none") << at;
+        EXPECT_EQ(r["name"].text.find("unnamed"), std::string::npos) << at;
     }
 }
 
@@ -779,10 +906,10 @@ TEST(Tree, DirectoriesAreWalkedInNameOrder) {
     tree.Write("b/m.txt", kText);
     const RunResult run = RunTool({tree.root()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, tree.Path("a.gif") + ": Compuserve GIF (code 512, version 0)\n" +
-                           tree.Path("b/inner/z.pdf") + ": Adobe Acrobat PDF (code 107, version 0)\n" +
-                           tree.Path("b/m.txt") + ": ASCII (PC) (code 1, version 0)\n" +
-                           tree.Path("c.txt") + ": ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(run.out, tree.Path("a.gif") + ": GIF image (code 512, version 0)\n" +
+                           tree.Path("b/inner/z.pdf") + ": Portable Document Format (PDF) (code 107, version 0)\n" +
+                           tree.Path("b/m.txt") + ": Plain text (ASCII) (code 1, version 0)\n" +
+                           tree.Path("c.txt") + ": Plain text (ASCII) (code 1, version 0)\n");
 }
 
 TEST(Tree, AnUnreadableFileIsReportedAndTheScanGoesOn) {
@@ -798,8 +925,8 @@ TEST(Tree, AnUnreadableFileIsReportedAndTheScanGoesOn) {
     ASSERT_NE(run.status, 126) << "cannot run as nobody";
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pellux: " + locked + ": Permission denied\n");
-    EXPECT_EQ(run.out, tree.Path("a.txt") + ": ASCII (PC) (code 1, version 0)\n" + tree.Path("c/d.txt") +
-                           ": ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(run.out, tree.Path("a.txt") + ": Plain text (ASCII) (code 1, version 0)\n" + tree.Path("c/d.txt") +
+                           ": Plain text (ASCII) (code 1, version 0)\n");
 
     run = RunTool({"--json", tree.root()}, AsNobody(root));
     EXPECT_EQ(run.status, 1);
@@ -855,7 +982,7 @@ TEST(Tree, ExitStatusTellsWhetherEveryPathWasRead) {
         }
     }
     const RunResult missing = RunTool({text, "/nonexistent/file"});
-    EXPECT_EQ(missing.out, text + ": ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(missing.out, text + ": Plain text (ASCII) (code 1, version 0)\n");
     EXPECT_EQ(missing.err, "pellux: /nonexistent/file: No such file or directory\n");
 }
 
@@ -870,17 +997,17 @@ TEST(Tree, SymbolicLinksAreFollowedOnlyWithL) {
 
     RunResult run = RunTool({"-b", tree.Path("top")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(run.out, "Plain text (ASCII) (code 1, version 0)\n");
 
     run = RunTool({"-L", tree.Path("top")});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, tree.Path("top/dir-link/a.gif") + ": Compuserve GIF (code 512, version 0)\n" +
-                           tree.Path("top/file-link") + ": Compuserve GIF (code 512, version 0)\n" +
-                           tree.Path("top/text.txt") + ": ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(run.out, tree.Path("top/dir-link/a.gif") + ": GIF image (code 512, version 0)\n" +
+                           tree.Path("top/file-link") + ": GIF image (code 512, version 0)\n" +
+                           tree.Path("top/text.txt") + ": Plain text (ASCII) (code 1, version 0)\n");
 
     // A path named on the command line is followed without -L.
     run = RunTool({"-b", tree.Path("top/file-link")});
-    EXPECT_EQ(run.out, "Compuserve GIF (code 512, version 0)\n");
+    EXPECT_EQ(run.out, "GIF image (code 512, version 0)\n");
 
     // With -L, a link back into the walk and a dangling link are failures;
     // the rest is read.
@@ -888,7 +1015,7 @@ TEST(Tree, SymbolicLinksAreFollowedOnlyWithL) {
     ASSERT_EQ(symlink("nowhere", tree.Path("real/dangling").c_str()), 0);
     run = RunTool({"-L", "-b", tree.Path("real")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Compuserve GIF (code 512, version 0)\n");
+    EXPECT_EQ(run.out, "GIF image (code 512, version 0)\n");
     EXPECT_EQ(run.err, "pellux: " + tree.Path("real/dangling") + ": No such file or directory\n" +
                            "pellux: " + tree.Path("real/self") + ": Too many levels of symbolic links\n");
 }
@@ -954,7 +1081,7 @@ TEST(Tree, APathLongerThanTheLibraryTakesIsStillIdentified) {
     ASSERT_GT(file.size(), 300u);
     const RunResult run = RunTool({"-b", tree.root()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Adobe Acrobat PDF (code 107, version 0)\n");
+    EXPECT_EQ(run.out, "Portable Document Format (PDF) (code 107, version 0)\n");
 }
 
 // ---- Awkward names ------------------------------------------------------------
@@ -994,7 +1121,7 @@ TEST(Names, NewlinesAndInvalidUtf8ComeBackExactly) {
 
     // People's lines keep one line per file.
     run = RunTool({tree.Path(names[0])});
-    EXPECT_EQ(run.out, tree.Path("new\\nline.txt") + ": ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(run.out, tree.Path("new\\nline.txt") + ": Plain text (ASCII) (code 1, version 0)\n");
 }
 
 TEST(Names, HumanLinesEscapeWhatIsNotPrintable) {
@@ -1048,8 +1175,8 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
     EXPECT_EQ(records[0]["code"].number, 512);
 
     run = RunTool({"-", kSamples + "/pdf.pdf"}, kText);
-    EXPECT_EQ(run.out, "-: ASCII (PC) (code 1, version 0)\n" + kSamples +
-                           "/pdf.pdf: Adobe Acrobat PDF (code 107, version 0)\n");
+    EXPECT_EQ(run.out, "-: Plain text (ASCII) (code 1, version 0)\n" + kSamples +
+                           "/pdf.pdf: Portable Document Format (PDF) (code 107, version 0)\n");
 
     // Empty, a compound document (its stream found by the walk), and an
     // input past the bound held in memory: the answers by path. --block
@@ -1156,7 +1283,7 @@ TEST(Input, FilesFromReadsNewlineAndNulSeparatedLists) {
     // error of its own.
     const RunResult run = RunTool({"-b", "--files-from", "-"}, gif + "\n\n" + tree.Path("missing") + "\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Compuserve GIF (code 512, version 0)\n");
+    EXPECT_EQ(run.out, "GIF image (code 512, version 0)\n");
     EXPECT_EQ(run.err, "pellux: " + tree.Path("missing") + ": No such file or directory\n");
 
     // CR LF line ends: the CR is not part of the name.
@@ -1174,15 +1301,15 @@ TEST(Input, HintAndBlockPassThroughToTheLibrary) {
     // caller's hint says WordStar; unhinted they are plain text.
     TempTree tree;
     const std::string dots = tree.Write("dots.txt", ".pa\r\n.pa\r\n.pa\r\n.pa\r\n.pa\r\nText.\r\n");
-    EXPECT_EQ(RunTool({"-b", dots}).out, "ASCII (PC) (code 1, version 0)\n");
-    EXPECT_EQ(RunTool({"-b", "--hint", "4", dots}).out, "WordStar 3.3, 3.31 (code 4, version 0)\n");
-    EXPECT_EQ(RunTool({"-b", "--hint=4", "--block", dots}).out, "WordStar 3.3, 3.31 (code 4, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", dots}).out, "Plain text (ASCII) (code 1, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "--hint", "4", dots}).out, "WordStar 3.3 document (code 4, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "--hint=4", "--block", dots}).out, "WordStar 3.3 document (code 4, version 0)\n");
 
     // A compound document's stream is found by the walk of a file; as a
     // block only its directory entry in the first bytes is seen.
     const std::string works = kSamples + "/works-mm.wps";
-    EXPECT_EQ(RunTool({"-b", works}).out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
-    EXPECT_EQ(RunTool({"-b", "--block", works}).out, "Microsoft Works (WIN) 3.0 (code 39, version 1)\n");
+    EXPECT_EQ(RunTool({"-b", works}).out, "Microsoft Works for DOS 2.0 document (code 39, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "--block", works}).out, "Microsoft Works for Windows 3.0 document (code 39, version 1)\n");
 }
 
 // ---- Pipes, devices and sockets; interruption ----------------------------
@@ -1377,13 +1504,13 @@ TEST(Summary, CountsLargestFirstWithBars) {
     EXPECT_EQ(run.status, 0);
     // Labels padded to the widest; the largest count gets 40 marks.
     const auto row = [](int count, const std::string& label, int marks) {
-        const std::string widest = "Adobe Acrobat PDF (code 107, version 0)";
+        const std::string widest = "Portable Document Format (PDF) (code 107, version 0)";
         return "  " + std::to_string(count) + "  " + label + std::string(widest.size() - label.size(), ' ') + "  " +
                std::string(static_cast<std::size_t>(marks), '#') + "\n";
     };
-    const std::string summary = "\nSummary: 6 files\n" + row(3, "ASCII (PC) (code 1, version 0)", 40) +
-                                row(2, "Compuserve GIF (code 512, version 0)", 27) +
-                                row(1, "Adobe Acrobat PDF (code 107, version 0)", 13);
+    const std::string summary = "\nSummary: 6 files\n" + row(3, "Plain text (ASCII) (code 1, version 0)", 40) +
+                                row(2, "GIF image (code 512, version 0)", 27) +
+                                row(1, "Portable Document Format (PDF) (code 107, version 0)", 13);
     ASSERT_GT(run.out.size(), summary.size());
     EXPECT_EQ(run.out.substr(run.out.size() - summary.size()), summary);
 
@@ -1394,30 +1521,64 @@ TEST(Summary, CountsLargestFirstWithBars) {
     EXPECT_EQ(run.err, summary);
 }
 
-TEST(Catalogue, ListsEveryEntryInEachFormat) {
+TEST(Catalogue, ListsEveryAnswerWithItsCatalogueEntry) {
     RunResult run = RunTool({"--catalogue", "--json"});
     EXPECT_EQ(run.status, 0);
-    std::size_t formats = 0, families = 0;
-    const auto records = JsonLines(run.out);
-    for (const Json& r : records) {
-        (r["entry"].text == "format" ? formats : families) += 1;
+    std::vector<Json> answers;
+    std::size_t families = 0;
+    for (const Json& r : JsonLines(run.out)) {
+        if (r["entry"].text == "answer") {
+            answers.push_back(r);
+        } else {
+            EXPECT_EQ(r["entry"].text, "family");
+            ++families;
+        }
     }
-    EXPECT_EQ(formats, 139u);
     EXPECT_EQ(families, 82u);
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.front()["name"].text, "ASCII (PC)");
-    EXPECT_EQ(records.front()["id"].number, 20);
-    EXPECT_EQ(Strings(records.front()["puid"]), std::vector<std::string>{"x-fmt/111"});
-    EXPECT_EQ(records.back()["name"].text, "Adobe Acrobat PDF");
+    ASSERT_FALSE(answers.empty());
+    // Beyond the catalogue's 139 entries: the pairs without one, and rows
+    // for sibling identifiers.
+    EXPECT_GT(answers.size(), 139u);
+    const Json& first = answers.front();
+    EXPECT_EQ(first["code"].number, 1);
+    EXPECT_EQ(first["name"].text, "Plain text (ASCII)");
+    EXPECT_EQ(first["catalogue_id"].number, 20);
+    EXPECT_EQ(Strings(first["puid"]), std::vector<std::string>{"x-fmt/111"});
+    std::set<std::string> catalogueNames;
+    bool png = false, word97 = false;
+    for (const Json& a : answers) {
+        EXPECT_NE(a["mime"].text, "") << a["code"].number;
+        const std::string names = a["catalogue_name"].text;
+        for (std::size_t at = 0; at < names.size();) {
+            const std::size_t next = names.find(" / ", at);
+            catalogueNames.insert(names.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next == std::string::npos ? names.size() : next + 3;
+        }
+        png = png || (a["code"].number == 504 && a["catalogue_id"].kind == Json::Null);
+        word97 = word97 || (a["sibling"].number == 1125 && a["name"].text == "Microsoft Word 97-2003 Document");
+    }
+    EXPECT_TRUE(png);
+    EXPECT_TRUE(word97);
+    // Every format entry of the catalogue stands beside some answer; but
+    // "Interleaf Publisher 5.2", which the catalogue files under the code
+    // of Digital WPS-PLUS (45), whose signature only that product's files
+    // carry.
+    for (std::uint32_t id = 20; id < 576; id += 4) {
+        if (id == 368) continue;
+        char name[128];
+        ASSERT_GT(PelluxLoadString(id, name, sizeof name), 0) << id;
+        EXPECT_TRUE(catalogueNames.count(name)) << id << " " << name;
+    }
 
     run = RunTool({"--catalogue", "--csv"});
     const auto table = CsvTable(run.out);
-    ASSERT_EQ(table.size(), 139u + 82u);
-    EXPECT_EQ(table[137].at("name"), "WordPerfect for Windows 7.0");  // ID 568
-    EXPECT_EQ(table[139 + 72].at("codes"), "006,007,048,707");
+    ASSERT_EQ(table.size(), answers.size() + 82u);
+    EXPECT_EQ(table[0].at("catalogue_name"), "ASCII (PC) / ASCII (MAC) / ASCII (Windows) / ASCII (UNIX)");
+    EXPECT_EQ(table[answers.size() + 72].at("code"), "006,007,048,707");
 
     run = RunTool({"--catalogue"});
-    EXPECT_NE(run.out.find(" 20  01   0   ASCII (PC)\n"), std::string::npos);
+    EXPECT_NE(run.out.find("  1/0      Plain text (ASCII) [20 ASCII (PC) / "), std::string::npos);
+    EXPECT_NE(run.out.find("  504/0    Portable Network Graphics (PNG)\n"), std::string::npos);
     EXPECT_NE(run.out.find(" 5216  006,007,048,707  WordPerfect\n"), std::string::npos);
 }
 
@@ -1444,7 +1605,7 @@ TEST(Help, ExplainsEveryOptionAndTheManualPageToo) {
         if (isExample) pending.clear();
     }
     EXPECT_EQ(pending, "") << "no example";
-    for (const char* expected : {"-b", "--brief", "-r", "--raw", "-s", "--special-files", "--puid", "--json", "--csv",
+    for (const char* expected : {"-b", "--brief", "-i", "--mime", "-r", "--raw", "-s", "--special-files", "--puid", "--json", "--csv",
                                  "--summary", "-L", "--dereference",
                                  "--files-from", "-0", "--null", "--block", "--hint", "--catalogue", "-h", "--help",
                                  "-V", "--version"}) {

@@ -98,8 +98,9 @@ std::int32_t PELLUX_CALL SeekCurrent(std::int32_t handle, std::int32_t offset, s
 
 const FileIoProcs kInputProcs = {OpenCurrent, ReadCurrent, nullptr, CloseCurrent, SeekCurrent};
 
-Identification FromResult(std::int32_t code, std::uint32_t version) {
+Identification FromResult(std::int32_t code, std::uint32_t version, const PelluxResult& basis) {
     Identification result;
+    result.basis = basis;
     result.code = code;
     result.version = code > 0 ? version : 0;
     result.status = code > 0 ? Status::Identified : Status::Unrecognised;
@@ -121,16 +122,18 @@ Identification ReadFailureOf(int error) {
 }
 
 Identification IdentifyBytes(const std::vector<unsigned char>& bytes, std::int32_t hint) {
-    std::uint32_t version = 0;
+    PelluxResult basis{};
+    basis.size = sizeof basis;
     const std::int32_t code =
-        PelluxBlock(bytes.data(), static_cast<std::int32_t>(bytes.size()), hint, &version);
-    return FromResult(code, version);
+        IdentifyWithBasis(nullptr, nullptr, bytes.data(), static_cast<std::int32_t>(bytes.size()), hint, &basis);
+    return FromResult(code, basis.version, basis);
 }
 
 // PelluxFile over the current input, with the failures told apart.
 Identification IdentifyCurrent(const char* given, std::int32_t hint) {
-    std::uint32_t version = 0;
-    const std::int32_t code = PelluxFile(given, hint, &version, &kInputProcs);
+    PelluxResult basis{};
+    basis.size = sizeof basis;
+    const std::int32_t code = IdentifyWithBasis(given, &kInputProcs, nullptr, 0, hint, &basis);
     const CurrentInput input = currentInput;
     currentInput = CurrentInput{};
 
@@ -143,7 +146,7 @@ Identification IdentifyCurrent(const char* given, std::int32_t hint) {
         result.code = PELLUX_ERR_READ;
         return result;
     }
-    return FromResult(code, version);
+    return FromResult(code, basis.version, basis);
 }
 
 // Up to PELLUX_MAX_BLOCK bytes from handle, or a read failure.

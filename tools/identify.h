@@ -6,6 +6,7 @@
 #include <string>
 
 #include "system.h"
+#include "pellux/pellux.h"
 
 namespace plx::cli {
 
@@ -24,6 +25,7 @@ struct Identification {
     // The system's reason for Status::Error; the kind of file
     // ("fifo (named pipe)", ...) for Status::Special.
     std::string error;
+    PelluxResult basis{};      // which step decided, and its evidence (code > 0)
     bool interrupted = false;  // a stop signal ended the wait for the input's bytes
     // Why the result is from the first bytes only (standard input that
     // could not be held whole), or empty.

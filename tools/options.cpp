@@ -25,17 +25,22 @@ constexpr const char* kHelp =
     "searched recursively, in name order; - identifies standard input.\n"
     "\n"
     "Output, one record per file:\n"
-    "  (default)             path: display name (code C, version V)\n"
+    "  (default)             path: format name (code C, version V)\n"
     "  -b, --brief           the same without the path\n"
     "                          pellux -b LETTER.DOC\n"
     "  -r, --raw             write paths as they are; by default a control\n"
     "                        character, a byte that is not UTF-8 and a backslash\n"
     "                        are escaped (\\n, \\x9B, \\\\)\n"
     "                          pellux -r old-disk/ | less -R\n"
-    "      --puid            add the PRONOM identifiers (PUIDs) to each line\n"
+    "  -i, --mime            the MIME type instead of the name (also --mime-type)\n"
+    "                          pellux --mime upload/*\n"
+    "      --puid            add the PRONOM identifiers (PUIDs) to each line, the\n"
+    "                        main one first\n"
     "                          pellux --puid REPORT.WP5\n"
-    "      --json            JSON Lines: path, code, version, name, family, puid,\n"
-    "                        status, and error for a file that could not be read\n"
+    "      --json            JSON Lines: path, code, version, name, family,\n"
+    "                        catalogue_name, kind, mime, extensions, puid, basis,\n"
+    "                        evidence, warnings, status, and error for a file that\n"
+    "                        could not be read\n"
     "                          pellux --json old-disk/ > results.jsonl\n"
     "      --csv             CSV with a header row, the same fields\n"
     "                          pellux --csv old-disk/ > results.csv\n"
@@ -64,7 +69,8 @@ constexpr const char* kHelp =
     "                          pellux --hint 7 DRAFT.DOC\n"
     "\n"
     "Other:\n"
-    "      --catalogue       list every format entry and family of the catalogue\n"
+    "      --catalogue       list every answer the library can give, with its\n"
+    "                        catalogue entry, and the catalogue's families\n"
     "                          pellux --catalogue --csv > catalogue.csv\n"
     "  -h, --help            show this help\n"
     "                          pellux --help | less\n"
@@ -133,6 +139,7 @@ Command ParseOptions(int argc, char** argv, Options* options, std::string* error
                     case 'b': options->bare = true; break;
                     case 'r': options->raw = true; break;
                     case 's': options->readSpecial = true; break;
+                    case 'i': options->mime = true; break;
                     case 'L': options->followLinks = true; break;
                     case '0': options->nulSeparated = true; break;
                     case 'h': wantHelp = true; break;
@@ -157,6 +164,8 @@ Command ParseOptions(int argc, char** argv, Options* options, std::string* error
             options->nulSeparated = true;
         } else if (std::strcmp(arg, "--puid") == 0) {
             options->showPuid = true;
+        } else if (std::strcmp(arg, "--mime") == 0 || std::strcmp(arg, "--mime-type") == 0) {
+            options->mime = true;
         } else if (std::strcmp(arg, "--block") == 0) {
             options->asBlock = true;
         } else if (std::strcmp(arg, "--summary") == 0) {

@@ -21,6 +21,7 @@ struct Options {
     bool bare = false;                       // -b: no path on human lines
     bool raw = false;                        // -r: paths on human lines unescaped
     bool showPuid = false;                   // --puid on human lines
+    bool mime = false;                       // -i, --mime: the MIME type on human lines
     bool summary = false;                    // --summary
     bool catalogue = false;                  // --catalogue
     OutputFormat format = OutputFormat::Human;

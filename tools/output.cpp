@@ -1,9 +1,10 @@
 #include "output.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "puid_table.h"
+#include "answers.h"
 #include "text_escape.h"
 
 namespace plx::cli {
@@ -20,11 +21,6 @@ const char* StatusName(Status status) {
     return "error";
 }
 
-std::vector<std::string> PuidsOfResult(const Identification& result) {
-    if (result.status != Status::Identified) return {};
-    return PuidsOf(result.code, result.version);
-}
-
 std::string Join(const std::vector<std::string>& items, const char* separator) {
     std::string out;
     for (const std::string& item : items) {
@@ -34,13 +30,39 @@ std::string Join(const std::vector<std::string>& items, const char* separator) {
     return out;
 }
 
-std::string JsonPuidArray(const std::vector<std::string>& puids) {
+std::string JsonArray(const std::vector<std::string>& items) {
     std::string out = "[";
-    for (const std::string& puid : puids) {
+    for (const std::string& item : items) {
         if (out.size() > 1) out += ",";
-        out += JsonString(puid);
+        out += JsonString(item);
     }
     return out + "]";
+}
+
+// The MIME type of any result: the format's for an identified one, and the
+// conventions of other identifiers for an empty or unrecognised file.
+std::string MimeOf(const Identification& result, const Answer& answer) {
+    switch (result.status) {
+        case Status::Identified: return answer.mime;
+        case Status::Empty: return "inode/x-empty";
+        case Status::Unrecognised: return "application/octet-stream";
+        case Status::Error: break;
+    }
+    return "";
+}
+
+std::string JsonBasis(const PelluxResult& basis) {
+    std::string out = "{\"step\":" + JsonString(BasisStep(basis));
+    if (basis.basis == PELLUX_BASIS_HINT || basis.basis == PELLUX_BASIS_PROBE_ORDER ||
+        basis.basis == PELLUX_BASIS_COMPOUND || basis.basis == PELLUX_BASIS_FOREIGN) {
+        out += ",\"name\":" + JsonString(basis.basisName);
+    }
+    if (basis.basis == PELLUX_BASIS_PROBE_ORDER) out += ",\"position\":" + std::to_string(basis.position);
+    if (basis.basis == PELLUX_BASIS_COMPOUND && basis.refinement[0] != '\0') {
+        out += ",\"refinement\":" + JsonString(basis.refinement);
+    }
+    if (basis.basis == PELLUX_BASIS_SIBLING) out += ",\"identifier\":" + std::to_string(basis.sibling);
+    return out + "}";
 }
 
 class HumanWriter : public ResultWriter {
@@ -50,17 +72,18 @@ public:
           out_(out),
           bare_(options.bare),
           raw_(options.raw),
-          showPuid_(options.showPuid) {}
+          showPuid_(options.showPuid),
+          mime_(options.mime) {}
 
     bool Writes(const Identification& result) const override { return result.status != Status::Error; }
 
     void Write(const std::string& path, const Identification& result) override {
         if (!Writes(result)) return;
         std::string line = bare_ ? std::string() : (raw_ ? path : DisplayPath(path)) + ": ";
-        line += DescribeResult(result, catalogue_);
+        const Answer answer = result.status == Status::Identified ? DescribeIdentified(result) : Answer{};
+        line += mime_ ? MimeOf(result, answer) : DescribeResult(result, catalogue_);
         if (showPuid_ && result.status == Status::Identified) {
-            const std::vector<std::string> puids = PuidsOfResult(result);
-            line += puids.empty() ? " [no PUID]" : " [" + Join(puids, ", ") + "]";
+            line += answer.puids.empty() ? " [no PUID]" : " [" + Join(answer.puids, ", ") + "]";
         }
         line += '\n';
         std::fputs(line.c_str(), out_);
@@ -72,6 +95,7 @@ private:
     bool bare_;
     bool raw_;
     bool showPuid_;
+    bool mime_;
 };
 
 class JsonWriter : public ResultWriter {
@@ -82,6 +106,7 @@ public:
 
     void Write(const std::string& path, const Identification& result) override {
         const bool identified = result.status == Status::Identified;
+        const Answer answer = identified ? DescribeIdentified(result) : Answer{};
         std::string line = "{\"path\":" + JsonString(path);
         // A special file that was not read has no result of the library.
         line += ",\"code\":";
@@ -89,12 +114,23 @@ public:
         line += ",\"version\":";
         line += result.code >= 0 && result.status != Status::Error ? std::to_string(result.version) : "null";
         line += ",\"name\":";
-        line += identified ? JsonString(catalogue_.DisplayName(result.code, result.version)) : "null";
+        line += identified ? JsonString(answer.name) : "null";
         line += ",\"family\":";
         const std::optional<std::string> family =
             identified ? catalogue_.Family(result.code, result.version) : std::nullopt;
         line += family ? JsonString(*family) : "null";
-        line += ",\"puid\":" + JsonPuidArray(PuidsOfResult(result));
+        line += ",\"catalogue_name\":";
+        line += identified && !answer.catalogueName.empty() ? JsonString(answer.catalogueName) : "null";
+        line += ",\"kind\":";
+        line += identified ? JsonString(answer.kind) : "null";
+        const std::string mime = MimeOf(result, answer);
+        line += ",\"mime\":";
+        line += mime.empty() ? "null" : JsonString(mime);
+        line += ",\"extensions\":" + JsonArray(answer.extensions);
+        line += ",\"puid\":" + JsonArray(answer.puids);
+        line += ",\"basis\":" + JsonBasis(result.basis);
+        line += ",\"evidence\":" + JsonString(EvidenceName(result.basis));
+        line += ",\"warnings\":" + JsonArray(WarningsFor(path, result, answer));
         line += ",\"status\":" + JsonString(StatusName(result.status));
         if (result.status == Status::Error || result.status == Status::Special) {
             line += ",\"error\":" + JsonString(result.error);
@@ -114,10 +150,15 @@ public:
 
     bool Writes(const Identification&) const override { return true; }
 
-    void Begin() override { std::fputs("path,code,version,name,family,puid,status,error\n", out_); }
+    void Begin() override {
+        std::fputs("path,code,version,name,family,catalogue_name,kind,mime,extensions,puid,basis,evidence,warnings,"
+                   "status,error\n",
+                   out_);
+    }
 
     void Write(const std::string& path, const Identification& result) override {
         const bool identified = result.status == Status::Identified;
+        const Answer answer = identified ? DescribeIdentified(result) : Answer{};
         const std::optional<std::string> family =
             identified ? catalogue_.Family(result.code, result.version) : std::nullopt;
         std::string line = CsvField(CsvEscapedPath(path));
@@ -126,9 +167,16 @@ public:
         line += ",";
         if (result.code >= 0 && result.status != Status::Error) line += std::to_string(result.version);
         line += ",";
-        if (identified) line += CsvField(catalogue_.DisplayName(result.code, result.version));
+        if (identified) line += CsvField(answer.name);
         line += "," + CsvField(family.value_or(""));
-        line += "," + CsvField(Join(PuidsOfResult(result), ";"));
+        line += "," + CsvField(answer.catalogueName);
+        line += "," + CsvField(answer.kind);
+        line += "," + CsvField(MimeOf(result, answer));
+        line += "," + CsvField(Join(answer.extensions, ";"));
+        line += "," + CsvField(Join(answer.puids, ";"));
+        line += "," + CsvField(BasisText(result.basis));
+        line += std::string(",") + EvidenceName(result.basis);
+        line += "," + CsvField(Join(WarningsFor(path, result, answer), ";"));
         line += std::string(",") + StatusName(result.status);
         line += "," + CsvField(result.error);
         line += "\n";
@@ -139,21 +187,6 @@ private:
     const Catalogue& catalogue_;
     std::FILE* out_;
 };
-
-// A catalogue version text that is a version index ("0".."6"), not one of
-// the ASCII line-end flavours ("0M").
-bool IsVersionIndex(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
-
-std::vector<std::string> PuidsOfEntry(const FormatEntry& entry) {
-    if (!IsVersionIndex(entry.versionText)) return {};
-    return PuidsOf(entry.code, static_cast<std::uint32_t>(std::stoul(entry.versionText)));
-}
 
 }  // namespace
 
@@ -170,7 +203,7 @@ std::unique_ptr<ResultWriter> MakeResultWriter(const Options& options, const Cat
 std::string DescribeResult(const Identification& result, const Catalogue& catalogue) {
     switch (result.status) {
         case Status::Identified:
-            return catalogue.DisplayName(result.code, result.version) + " (code " + std::to_string(result.code) +
+            return DescribeIdentified(result).name + " (code " + std::to_string(result.code) +
                    ", version " + std::to_string(result.version) + ")";
         case Status::Unrecognised: return "not recognised (code 0)";
         case Status::Empty: return "empty file (code -2)";
@@ -181,11 +214,20 @@ std::string DescribeResult(const Identification& result, const Catalogue& catalo
 }
 
 void WriteCatalogue(OutputFormat format, const Catalogue& catalogue, std::FILE* out) {
+    const std::vector<Answer> answers = AllAnswers();
     if (format == OutputFormat::Json) {
-        for (const FormatEntry& e : catalogue.formats()) {
-            std::fprintf(out, "{\"entry\":\"format\",\"id\":%u,\"code\":%d,\"version\":%s,\"name\":%s,\"puid\":%s}\n",
-                         e.firstId, e.code, JsonString(e.versionText).c_str(), JsonString(e.name).c_str(),
-                         JsonPuidArray(PuidsOfEntry(e)).c_str());
+        for (const Answer& a : answers) {
+            std::string line = "{\"entry\":\"answer\",\"code\":" + std::to_string(a.code);
+            line += ",\"version\":" + std::to_string(a.version);
+            line += ",\"sibling\":" + (a.sibling > 0 ? std::to_string(a.sibling) : std::string("null"));
+            line += ",\"name\":" + JsonString(a.name);
+            line += ",\"catalogue_id\":" + (a.catalogueId > 0 ? std::to_string(a.catalogueId) : std::string("null"));
+            line += ",\"catalogue_name\":" + (a.catalogueName.empty() ? std::string("null") : JsonString(a.catalogueName));
+            line += ",\"kind\":" + JsonString(a.kind);
+            line += ",\"mime\":" + JsonString(a.mime);
+            line += ",\"extensions\":" + JsonArray(a.extensions);
+            line += ",\"puid\":" + JsonArray(a.puids) + "}\n";
+            std::fputs(line.c_str(), out);
         }
         for (const FamilyEntry& f : catalogue.families()) {
             std::string codes = "[";
@@ -196,22 +238,29 @@ void WriteCatalogue(OutputFormat format, const Catalogue& catalogue, std::FILE* 
         return;
     }
     if (format == OutputFormat::Csv) {
-        std::fputs("entry,id,codes,version,name,puid\n", out);
-        for (const FormatEntry& e : catalogue.formats()) {
-            std::fprintf(out, "format,%u,%s,%s,%s,%s\n", e.firstId, CsvField(e.codeText).c_str(),
-                         CsvField(e.versionText).c_str(), CsvField(e.name).c_str(),
-                         CsvField(Join(PuidsOfEntry(e), ";")).c_str());
+        std::fputs("entry,code,version,sibling,name,catalogue_id,catalogue_name,kind,mime,extensions,puid\n", out);
+        for (const Answer& a : answers) {
+            std::fprintf(out, "answer,%d,%u,%s,%s,%s,%s,%s,%s,%s,%s\n", a.code, a.version,
+                         a.sibling > 0 ? std::to_string(a.sibling).c_str() : "", CsvField(a.name).c_str(),
+                         a.catalogueId > 0 ? std::to_string(a.catalogueId).c_str() : "",
+                         CsvField(a.catalogueName).c_str(), CsvField(a.kind).c_str(), CsvField(a.mime).c_str(),
+                         CsvField(Join(a.extensions, ";")).c_str(), CsvField(Join(a.puids, ";")).c_str());
         }
         for (const FamilyEntry& f : catalogue.families()) {
-            std::fprintf(out, "family,%u,%s,,%s,\n", f.firstId, CsvField(f.codesText).c_str(),
-                         CsvField(f.name).c_str());
+            std::fprintf(out, "family,%s,,,%s,%u,,,,,\n", CsvField(f.codesText).c_str(), CsvField(f.name).c_str(),
+                         f.firstId);
         }
         return;
     }
-    std::fprintf(out, "Format entries (%zu): ID, code, version, name\n", catalogue.formats().size());
-    for (const FormatEntry& e : catalogue.formats()) {
-        std::fprintf(out, "  %5u  %-4s %-3s %s\n", e.firstId, e.codeText.c_str(), e.versionText.c_str(),
-                     e.name.c_str());
+    std::fprintf(out, "Answers (%zu): code, version, name [catalogue entry]\n", answers.size());
+    for (const Answer& a : answers) {
+        std::string line = "  " + std::to_string(a.code) + "/" + std::to_string(a.version);
+        line.resize(std::max<std::size_t>(line.size() + 1, 11), ' ');
+        line += a.name;
+        if (a.sibling > 0) line += " (sibling identifier " + std::to_string(a.sibling) + ")";
+        if (!a.catalogueName.empty()) line += " [" + std::to_string(a.catalogueId) + " " + a.catalogueName + "]";
+        line += "\n";
+        std::fputs(line.c_str(), out);
     }
     std::fprintf(out, "\nFamily entries (%zu): ID, codes, name\n", catalogue.families().size());
     for (const FamilyEntry& f : catalogue.families()) {

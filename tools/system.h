@@ -1,6 +1,7 @@
 // The operating-system services the tool needs beyond the C++ library:
 // the command line, terminals, signals, directory listings, file identity,
-// raw file input, temporary files and the catalogue's string loader. Paths
+// raw file input, temporary files, the catalogue's string loader and the
+// library's calls that report a basis and describe an answer. Paths
 // are UTF-8 on Windows (converted at the system's wide-character API) and
 // the system's bytes elsewhere. system_posix.cpp and system_windows.cpp are
 // the two implementations; nothing else in tools/ is platform-specific.
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "pellux/pellux.h"
 
 namespace plx::cli {
 
@@ -97,6 +100,17 @@ std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t si
 // The run-time version of the library the tool is linked to, or an empty
 // string where the library has no call that tells it (the Windows DLL).
 std::string LibraryVersion();
+
+// PelluxIdentify where the library has it. Windows' module keeps its four
+// exports: there the answer comes from PelluxFile or PelluxBlock and the
+// basis stays PELLUX_BASIS_NONE.
+std::int32_t IdentifyWithBasis(const char* path, const FileIoProcs* procs, const void* bytes, std::int32_t length,
+                               std::int32_t hint, PelluxResult* result);
+// PelluxDescribe and PelluxAnswerRow, or on Windows the same answer table
+// compiled into the tool. Describe is false for a code the table does not
+// know; AnswerRowAt false past the last row.
+bool DescribeAnswer(std::int32_t code, std::uint32_t version, const PelluxResult* basis, PelluxDescription* out);
+bool AnswerRowAt(std::uint32_t index, PelluxDescription* out);
 
 std::string ErrorText(int error);
 

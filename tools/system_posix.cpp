@@ -254,6 +254,17 @@ std::string LibraryVersion() {
     return PelluxVersionString();
 }
 
+std::int32_t IdentifyWithBasis(const char* path, const FileIoProcs* procs, const void* bytes, std::int32_t length,
+                               std::int32_t hint, PelluxResult* result) {
+    return PelluxIdentify(path, procs, bytes, length, hint, result);
+}
+
+bool DescribeAnswer(std::int32_t code, std::uint32_t version, const PelluxResult* basis, PelluxDescription* out) {
+    return PelluxDescribe(code, version, basis, out) == 1;
+}
+
+bool AnswerRowAt(std::uint32_t index, PelluxDescription* out) { return PelluxAnswerRow(index, out) == 1; }
+
 std::string ErrorText(int error) {
     return std::strerror(error);
 }

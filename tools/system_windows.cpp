@@ -5,6 +5,8 @@
 // is lost or mangled.
 #include "system.h"
 
+#include "frame/answer_table.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -332,6 +334,63 @@ std::int32_t LoadCatalogueString(std::uint32_t id, char* buffer, std::int32_t si
 
 std::string LibraryVersion() {
     return {};  // PELLUX.DLL exports its four entry points only
+}
+
+std::int32_t IdentifyWithBasis(const char* path, const FileIoProcs* procs, const void* bytes, std::int32_t length,
+                               std::int32_t hint, PelluxResult* result) {
+    std::uint32_t version = 0;
+    const std::int32_t code = path != nullptr ? PelluxFile(path, hint, &version, procs)
+                                              : PelluxBlock(bytes, length, hint, &version);
+    const std::uint32_t size = result->size;
+    *result = PelluxResult{};
+    result->size = size;
+    result->code = code;
+    result->version = code > 0 ? version : 0;
+    return code;
+}
+
+namespace {
+
+void FillDescription(const plx::AnswerRow& row, bool exact, PelluxDescription* out) {
+    const std::uint32_t size = out->size;
+    *out = PelluxDescription{};
+    out->size = size;
+    out->code = row.code;
+    out->version = row.version;
+    out->sibling = row.sibling > 0 ? row.sibling : 0;
+    out->exact = exact ? 1 : 0;
+    out->catalogueId = row.catalogueId;
+    out->name = row.name;
+    out->catalogueName = row.catalogueName;
+    out->kind = row.kind;
+    out->mime = row.mime;
+    out->extensions = row.extensions;
+    out->puid = row.puid;
+    out->otherPuids = row.otherPuids;
+}
+
+}  // namespace
+
+// The module's four exports have no description call: the tool holds the
+// same generated table.
+bool DescribeAnswer(std::int32_t code, std::uint32_t version, const PelluxResult* basis, PelluxDescription* out) {
+    const std::int32_t sibling = basis != nullptr && basis->basis == PELLUX_BASIS_SIBLING ? basis->sibling : 0;
+    if (const plx::AnswerRow* row = plx::FindAnswer(code, version, sibling, nullptr)) {
+        FillDescription(*row, true, out);
+        return true;
+    }
+    if (const plx::AnswerRow* row = plx::FindFirstOfCode(code)) {
+        FillDescription(*row, false, out);
+        out->version = version;
+        return true;
+    }
+    return false;
+}
+
+bool AnswerRowAt(std::uint32_t index, PelluxDescription* out) {
+    if (index >= plx::kAnswerRows) return false;
+    FillDescription(plx::AnswerTable[index], true, out);
+    return true;
 }
 
 std::string ErrorText(int error) {

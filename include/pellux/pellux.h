@@ -198,7 +198,6 @@ struct LentStream {
 typedef int32_t(PELLUX_CDECL *TarviProbeProc)(int32_t constant13, LentStream *stream, int32_t zero,
                                               uint16_t *identifier);
 
-#if !defined(_WIN32)
 /* ---- Answers with their basis and description (POSIX hosts) -----------
  *
  * PelluxIdentify answers exactly what PelluxFile and PelluxBlock answer and
@@ -206,7 +205,8 @@ typedef int32_t(PELLUX_CDECL *TarviProbeProc)(int32_t constant13, LentStream *st
  * that evidence is. PelluxDescribe names an answer from the library's
  * table of every answer it can give. Neither keeps anything between calls:
  * every result is in the caller's structure, so calls from several threads
- * each get their own. On Windows the module keeps its four exports. */
+ * each get their own. On Windows the module keeps its four exports; the
+ * types below are declared there too, the three calls are not. */
 
 /* Which step decided (PelluxResult.basis). */
 enum {
@@ -248,6 +248,7 @@ typedef struct PelluxResult {
     char refinement[PELLUX_BASIS_NAME_MAX];
 } PelluxResult;
 
+#if !defined(_WIN32)
 /* Identifies the file at path (through procs when it is not null) or, when
  * path is null, the block of length bytes at bytes. Returns what PelluxFile
  * or PelluxBlock return for the same input and hint, and fills *result.
@@ -255,6 +256,7 @@ typedef struct PelluxResult {
  * result->size is too small. */
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxIdentify(const char *path, const FileIoProcs *procs, const void *bytes,
                                                  int32_t length, int32_t hint, PelluxResult *result);
+#endif
 
 typedef struct PelluxDescription {
     uint32_t size;               /* set by the caller: sizeof(PelluxDescription) */
@@ -274,6 +276,7 @@ typedef struct PelluxDescription {
     const char *otherPuids;      /* further PRONOM identifiers, comma-separated; "" for none */
 } PelluxDescription;
 
+#if !defined(_WIN32)
 /* Describes an answer. basis may be null; given, a sibling's answer is
  * described by that identifier's own row where the table has one (1125:
  * Word 97-2003, not the Word 6/95 pair it maps to). Returns 1 for a row of

@@ -95,17 +95,20 @@ endforeach()
 
 set(sample "${SOURCE_DIR}/samples/wordperfect-5.1.wp")
 set(name "WordPerfect for Windows 5.1-5.2 (code 7, version 1)")
+set(table_name "WordPerfect 5.1-5.2 document (code 7, version 1)")
+set(described "WordPerfect 5.1-5.2 document, application/vnd.wordperfect, x-fmt/394, CheckWordPerfectWpc")
 
 # An input only the sibling answers.
 set(icon "${SOURCE_DIR}/tests/fixtures/icon_48x48.ico")
 set(icon_name "Windows Icon (code 517, version 0)")
 # The consumer names the pair by its format entry, which it has none of.
-set(icon_consumer "${icon}: unnamed format 517 (code 517, version 0)\n")
+set(icon_described "TBD")
+set(icon_consumer "${icon}: unnamed format 517 (code 517, version 0)\n${icon}: ${icon_described}\n")
 
 # The installed tool finds the installed library by itself, and the library
 # its sibling in the directory of its real file.
 run("installed pellux" "${prefix}/${BINDIR}/pellux" -b "${sample}" "${icon}")
-expect_output("installed pellux" "${name}\n${icon_name}\n")
+expect_output("installed pellux" "${table_name}\n${icon_name}\n")
 run("installed pellux --version" "${prefix}/${BINDIR}/pellux" --version)
 expect_output("installed pellux --version" "pellux ${VERSION}\nlibrary ${VERSION}\n")
 
@@ -115,7 +118,7 @@ run("configure the find_package consumer" ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_L
   -B "${cmake_build}" -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_C_FLAGS=${SANITIZE_FLAGS}")
 run("build the find_package consumer" ${CMAKE_COMMAND} --build "${cmake_build}")
 run("run the find_package consumer" "${cmake_build}/consumer" "${sample}" "${icon}")
-expect_output("find_package consumer" "${sample}: ${name}\n${icon_consumer}")
+expect_output("find_package consumer" "${sample}: ${name}\n${sample}: ${described}\n${icon_consumer}")
 # The package found through a link to the library directory (as /lib links
 # to /usr/lib on Debian) still finds the prefix it was installed in.
 get_filename_component(linked_parent "${WORK_DIR}/linked/${LIBDIR}" DIRECTORY)
@@ -127,7 +130,7 @@ run("configure the consumer of the linked package" ${CMAKE_COMMAND} -S "${CMAKE_
   "-DCMAKE_C_FLAGS=${SANITIZE_FLAGS}")
 run("build the consumer of the linked package" ${CMAKE_COMMAND} --build "${linked_build}")
 run("run the consumer of the linked package" "${linked_build}/consumer" "${sample}")
-expect_output("consumer of the linked package" "${sample}: ${name}\n")
+expect_output("consumer of the linked package" "${sample}: ${name}\n${sample}: ${described}\n")
 
 # pkg-config
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
@@ -143,7 +146,7 @@ run("build the pkg-config consumer" ${C_COMPILER} ${sanitize} "${CMAKE_CURRENT_L
   ${flags} -o "${pc_consumer}")
 run("run the pkg-config consumer" ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${prefix}/${LIBDIR}"
   "${pc_consumer}" "${sample}" "${icon}")
-expect_output("pkg-config consumer" "${sample}: ${name}\n${icon_consumer}")
+expect_output("pkg-config consumer" "${sample}: ${name}\n${sample}: ${described}\n${icon_consumer}")
 
 # A host that keeps the library and the sibling in one directory of its own.
 set(host_dir "${WORK_DIR}/host")

@@ -1,6 +1,8 @@
 /* A program of someone else's that uses the installed PELLUX library:
- * identifies each file named and prints its catalogue name.
- *   consumer FILE...   ->   FILE: NAME (code C, version V) */
+ * identifies each file named and prints its catalogue name, then the same
+ * answer through the calls that report a basis and describe it.
+ *   consumer FILE...   ->   FILE: NAME (code C, version V)
+ *                           FILE: TABLE NAME, MIME, PUID, BASIS NAME */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,6 +35,21 @@ int main(int argc, char **argv) {
         char name[128];
         NameOf(code, version, name, sizeof name);
         printf("%s: %s (code %d, version %u)\n", argv[i], name, (int)code, (unsigned)version);
+
+        PelluxResult result;
+        memset(&result, 0, sizeof result);
+        result.size = sizeof result;
+        PelluxDescription description;
+        memset(&description, 0, sizeof description);
+        description.size = sizeof description;
+        if (PelluxIdentify(argv[i], NULL, NULL, 0, 0, &result) != code || result.version != version ||
+            PelluxDescribe(result.code, result.version, &result, &description) != 1) {
+            printf("%s: the basis call disagrees\n", argv[i]);
+            status = 1;
+            continue;
+        }
+        printf("%s: %s, %s, %s, %s\n", argv[i], description.name, description.mime, description.puid,
+               result.basisName);
     }
     return status;
 }
