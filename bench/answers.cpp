@@ -50,6 +50,7 @@
 
 #include "bench/inputs.h"
 #include "frame/context.h"
+#include "frame/answer_table.h"
 #include "frame/dispatch_tables.h"
 #include "pellux/pellux.h"
 
@@ -478,6 +479,31 @@ void Append(std::string& out, const char* tag, std::int32_t code, std::uint32_t 
     out += item;
 }
 
+// The call that reports its basis, on the same input as a legacy call: it
+// must answer the same, and every answer above 0 needs a row of the answer
+// table, a basis and its evidence. Nothing is written while all holds, so
+// the lines read as before; a fault shows as a difference.
+void CheckIdentify(std::string& out, const char* tag, const char* path, const FileIoProcs* procs, const Buffer* bytes,
+                   std::int32_t hint, std::int32_t code, std::uint32_t version) {
+    PelluxResult result{};
+    result.size = sizeof result;
+    const std::int32_t again =
+        bytes != nullptr
+            ? PelluxIdentify(nullptr, nullptr, bytes->data(), static_cast<std::int32_t>(bytes->size()), hint, &result)
+            : PelluxIdentify(path, procs, nullptr, 0, hint, &result);
+    char item[96];
+    if (again != code || result.code != code || (code > 0 && result.version != version)) {
+        std::snprintf(item, sizeof item, " %s:identify=%" PRId32 "/%" PRIu32, tag, again, result.version);
+        out += item;
+    }
+    if (code > 0 && (plx::FindAnswer(code, version, 0, nullptr) == nullptr || result.basis == PELLUX_BASIS_NONE ||
+                     result.evidence == PELLUX_EVIDENCE_NONE)) {
+        std::snprintf(item, sizeof item, " %s:unnamed=%" PRId32 "/%" PRIu32 "/%" PRId32, tag, code, version,
+                      result.basis);
+        out += item;
+    }
+}
+
 // One recogniser alone over exactly the input's bytes (a fresh allocation of
 // that size, so a sanitizer build sees any read past them).
 std::string RecogniserAnswers(const Buffer& bytes) {
@@ -513,11 +539,14 @@ std::string BlockAnswers(const Buffer& bytes) {
         char tag[16];
         std::snprintf(tag, sizeof tag, "b%" PRId32, hint);
         Append(out, tag, code, version);
+        CheckIdentify(out, tag, nullptr, nullptr, &bytes, hint, code, version);
     }
     memoryInput = {bytes.data(), bytes.size(), 0};
     std::uint32_t version = kUntouched;
     const std::int32_t code = PelluxFile("memory", 0, &version, &kMemoryProcs);
     Append(out, "m0", code, version);
+    memoryInput = {bytes.data(), bytes.size(), 0};
+    CheckIdentify(out, "m0", "memory", &kMemoryProcs, nullptr, 0, code, version);
     out += " |";
     out += RecogniserAnswers(bytes);
     return out;
@@ -531,6 +560,7 @@ std::string PathAnswers(const std::string& path) {
         char tag[16];
         std::snprintf(tag, sizeof tag, "p%" PRId32, hint);
         Append(out, tag, code, version);
+        CheckIdentify(out, tag, path.c_str(), nullptr, nullptr, hint, code, version);
     }
     return out;
 }
