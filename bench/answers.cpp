@@ -481,7 +481,9 @@ void Append(std::string& out, const char* tag, std::int32_t code, std::uint32_t 
 
 // The call that reports its basis, on the same input as a legacy call: it
 // must answer the same, and every answer above 0 needs a row of the answer
-// table, a basis and its evidence. Nothing is written while all holds, so
+// table (the pair's, or the code's for a version index an earlier
+// recogniser left in the shared slot: 604/2, 20/4294967295), a basis and
+// its evidence. Nothing is written while all holds, so
 // the lines read as before; a fault shows as a difference.
 void CheckIdentify(std::string& out, const char* tag, const char* path, const FileIoProcs* procs, const Buffer* bytes,
                    std::int32_t hint, std::int32_t code, std::uint32_t version) {
@@ -496,7 +498,8 @@ void CheckIdentify(std::string& out, const char* tag, const char* path, const Fi
         std::snprintf(item, sizeof item, " %s:identify=%" PRId32 "/%" PRIu32, tag, again, result.version);
         out += item;
     }
-    if (code > 0 && (plx::FindAnswer(code, version, 0, nullptr) == nullptr || result.basis == PELLUX_BASIS_NONE ||
+    const bool named = plx::FindAnswer(code, version, 0, nullptr) != nullptr || plx::FindFirstOfCode(code) != nullptr;
+    if (code > 0 && (!named || result.basis == PELLUX_BASIS_NONE ||
                      result.evidence == PELLUX_EVIDENCE_NONE)) {
         std::snprintf(item, sizeof item, " %s:unnamed=%" PRId32 "/%" PRIu32 "/%" PRId32, tag, code, version,
                       result.basis);

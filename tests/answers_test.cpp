@@ -229,14 +229,15 @@ TEST(AnswerTable, TheBasisDecidesTheDescription) {
 }
 
 TEST(AnswerTable, UnknownVersionsAndCodesAreSaidToBeSo) {
-    // A version index a recogniser left behind from an earlier one: the
-    // code's first row, not marked exact.
+    // A version index an earlier recogniser left in the shared slot (the
+    // plotter-file test writes none; 2 comes from the DXF test that ran
+    // before it): the code's first row, not marked exact.
     PelluxDescription d{};
     d.size = sizeof d;
-    EXPECT_EQ(PelluxDescribe(603, 5, nullptr, &d), 1);
+    EXPECT_EQ(PelluxDescribe(604, 2, nullptr, &d), 1);
     EXPECT_EQ(d.exact, 0);
-    EXPECT_EQ(d.version, 5u);
-    EXPECT_STREQ(d.mime, "image/cgm");
+    EXPECT_EQ(d.version, 2u);
+    EXPECT_STREQ(d.name, "HP-GL plotter file");
 
     EXPECT_EQ(PelluxDescribe(9999, 0, nullptr, &d), 0);
     EXPECT_STREQ(d.name, "unknown format");
