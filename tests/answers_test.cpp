@@ -304,6 +304,14 @@ TEST(Basis, EachStepReportsWhatDecidedAndHowStrongly) {
         EXPECT_NE(r.basis, PELLUX_BASIS_COMPOUND);
     }
 
+    // A modern format's signature keeps the input from the recognisers: not
+    // recognised, and the row that said so.
+    r = IdentifyBlock(Bytes("\x1F\x8B\x08\x00").resized(64), 1);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.basis, PELLUX_BASIS_FOREIGN);
+    EXPECT_STREQ(r.basisName, "gzip");
+    EXPECT_EQ(r.evidence, PELLUX_EVIDENCE_SIGNATURE);
+
     // Nothing recognised, and a failure: no basis, no evidence.
     Bytes noise;
     for (std::size_t i = 0; i < 200; ++i) noise = noise.byte(i, static_cast<std::uint8_t>(0x80 + (i * 37) % 128));

@@ -797,6 +797,21 @@ TEST(Output, TheBasisDecidesTheDescriptionOfOnePair) {
     EXPECT_EQ(byStream["basis"]["refinement"].text, "Word 6/95, byte 21 = 01");
 }
 
+TEST(Output, AForeignSignatureIsTheBasisOfNoAnswer) {
+    TempTree tree;
+    const std::string gzip = tree.Write("notes.txt.gz", std::string("\x1F\x8B\x08\x00", 4) + std::string(60, 'a'));
+    const std::vector<Json> records = JsonLines(RunTool({"--json", gzip}).out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["status"].text, "unrecognised");
+    EXPECT_EQ(records[0]["mime"].text, "application/octet-stream");
+    EXPECT_EQ(records[0]["basis"]["step"].text, "foreign-signature");
+    EXPECT_EQ(records[0]["basis"]["name"].text, "gzip");
+    EXPECT_EQ(records[0]["evidence"].text, "signature");
+    const auto table = CsvTable(RunTool({"--csv", gzip}).out);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].at("basis"), "foreign signature: gzip");
+}
+
 TEST(Output, WarningsForAnExtensionTheFormatDoesNotUse) {
     TempTree tree;
     struct Case {

@@ -215,7 +215,7 @@ enum {
     PELLUX_BASIS_PROBE_ORDER = 2, /* a recogniser at its place in the probe order */
     PELLUX_BASIS_COMPOUND = 3,    /* a well-known stream of a compound document */
     PELLUX_BASIS_SIBLING = 4,     /* the sibling library's identifier */
-    PELLUX_BASIS_FOREIGN = 5      /* a signature of a format the library leaves to others */
+    PELLUX_BASIS_FOREIGN = 5      /* code 0: a modern format's signature kept the input from the recognisers */
 };
 
 /* How strong the deciding evidence is (PelluxResult.evidence). */

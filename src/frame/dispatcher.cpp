@@ -69,7 +69,8 @@ std::int32_t RunRecognisers(std::int32_t hint) {
     // A modern format that no recogniser knows: its bytes would only satisfy
     // the statistical tests by chance, so no recogniser, hinted or not, sees
     // it. The caller goes on as for any unrecognised input.
-    if (MatchForeignSignature(Header()) != nullptr) {
+    if (const ForeignSignature* foreign = MatchForeignSignature(Header())) {
+        RecordBasis(BasisKind::Foreign, Evidence::Signature, foreign->format);
         recognitionContext.version = 0;
         return 0;
     }

@@ -205,15 +205,16 @@ void CopyName(char (&to)[PELLUX_BASIS_NAME_MAX], const char* from) {
     to[kept] = '\0';
 }
 
-// The basis of the call that just ended, for the caller; failures and
-// unrecognised inputs have none.
+// The basis of the call that just ended, for the caller. Failures have
+// none, and an unrecognised input none but the foreign signature that kept
+// it from the recognisers.
 void FillResult(std::int32_t code, std::uint32_t version, PelluxResult* result) {
     const std::uint32_t size = result->size;
     *result = PelluxResult{};
     result->size = size;
     result->code = code;
     result->version = code > 0 ? version : 0;
-    if (code <= 0) return;
+    if (code < 0 || (code == 0 && callBasis.kind != BasisKind::Foreign)) return;
     result->basis = static_cast<std::int32_t>(callBasis.kind);
     result->evidence = static_cast<std::int32_t>(callBasis.evidence);
     result->position = callBasis.position;
