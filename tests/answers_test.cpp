@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -360,6 +361,29 @@ TEST(Basis, AnswersAreThoseOfTheLegacyCallsAndNamedInTheTable) {
     small.size = sizeof small - 4;
     EXPECT_EQ(PelluxIdentify(nullptr, nullptr, "x", 1, 0, &small), PELLUX_ERR_ARGUMENT);
     EXPECT_EQ(PelluxIdentify(nullptr, nullptr, "x", 1, 0, nullptr), PELLUX_ERR_ARGUMENT);
+}
+
+// Each caller's structure holds its own call's basis, whatever other
+// threads identify meanwhile.
+TEST(Basis, CallsFromSeveralThreadsEachGetTheirOwn) {
+    const Bytes png = Bytes("\x89PNG\r\n\x1A\n").resized(64);
+    const Bytes text("An ordinary letter, line after line.\r\nYours faithfully.\r\n");
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                const bool isPng = (i + t) % 2 == 0;
+                const PelluxResult r = IdentifyBlock(isPng ? png : text);
+                if (r.code != (isPng ? 504 : 1) || std::strcmp(r.basisName, isPng ? "CheckPng" : "CheckPlainText") != 0 ||
+                    r.evidence != (isPng ? PELLUX_EVIDENCE_SIGNATURE : PELLUX_EVIDENCE_STATISTICS)) {
+                    ++wrong[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t t = 0; t < wrong.size(); ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 }  // namespace
