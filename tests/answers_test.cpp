@@ -220,7 +220,7 @@ TEST(AnswerTable, TheBasisDecidesTheDescription) {
     EXPECT_EQ(bySibling.sibling, 1125);
     for (const PelluxResult* basis : {static_cast<const PelluxResult*>(&compound), static_cast<const PelluxResult*>(nullptr)}) {
         const PelluxDescription d = Describe(49, 1, basis);
-        EXPECT_STREQ(d.name, "Microsoft Word 6.0/95 document");
+        EXPECT_STREQ(d.name, "Microsoft Word 7.0 (95) document");
         EXPECT_STREQ(d.puid, "fmt/39");
         EXPECT_EQ(d.sibling, 0);
     }

@@ -790,7 +790,7 @@ TEST(Output, TheBasisDecidesTheDescriptionOfOnePair) {
     EXPECT_EQ(bySibling["basis"]["step"].text, "sibling");
     EXPECT_EQ(bySibling["basis"]["identifier"].number, 1125);
 
-    EXPECT_EQ(byStream["name"].text, "Microsoft Word 6.0/95 document");
+    EXPECT_EQ(byStream["name"].text, "Microsoft Word 7.0 (95) document");
     EXPECT_EQ(Strings(byStream["puid"]), std::vector<std::string>{"fmt/39"});
     EXPECT_EQ(byStream["basis"]["step"].text, "compound");
     EXPECT_EQ(byStream["basis"]["name"].text, "WordDocument");
