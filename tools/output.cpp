@@ -151,8 +151,8 @@ public:
     bool Writes(const Identification&) const override { return true; }
 
     void Begin() override {
-        std::fputs("path,code,version,name,family,catalogue_name,kind,mime,extensions,puid,basis,evidence,warnings,"
-                   "status,error\n",
+        std::fputs("path,code,version,name,family,puid,status,error,catalogue_name,kind,mime,extensions,basis,evidence,"
+                   "warnings\n",
                    out_);
     }
 
@@ -162,23 +162,26 @@ public:
         const std::optional<std::string> family =
             identified ? catalogue_.Family(result.code, result.version) : std::nullopt;
         std::string line = CsvField(CsvEscapedPath(path));
-        line += ",";
-        if (result.status != Status::Special) line += std::to_string(result.code);
-        line += ",";
-        if (result.code >= 0 && result.status != Status::Error) line += std::to_string(result.version);
-        line += ",";
-        if (identified) line += CsvField(answer.name);
-        line += "," + CsvField(family.value_or(""));
-        line += "," + CsvField(answer.catalogueName);
-        line += "," + CsvField(answer.kind);
-        line += "," + CsvField(MimeOf(result, answer));
-        line += "," + CsvField(Join(answer.extensions, ";"));
-        line += "," + CsvField(Join(answer.puids, ";"));
-        line += "," + CsvField(BasisText(result.basis));
-        line += std::string(",") + EvidenceName(result.basis);
-        line += "," + CsvField(Join(WarningsFor(path, result, answer), ";"));
-        line += std::string(",") + StatusName(result.status);
-        line += "," + CsvField(result.error);
+        // One field after another, each behind its comma: the columns of
+        // earlier releases first, in their places, then the answer's.
+        const auto add = [&line](const std::string& field) {
+            line += ',';
+            line += field;
+        };
+        add(result.status != Status::Special ? std::to_string(result.code) : std::string());
+        add(result.code >= 0 && result.status != Status::Error ? std::to_string(result.version) : std::string());
+        add(identified ? CsvField(answer.name) : std::string());
+        add(CsvField(family.value_or("")));
+        add(CsvField(Join(answer.puids, ";")));
+        add(StatusName(result.status));
+        add(CsvField(result.error));
+        add(CsvField(answer.catalogueName));
+        add(CsvField(answer.kind));
+        add(CsvField(MimeOf(result, answer)));
+        add(CsvField(Join(answer.extensions, ";")));
+        add(CsvField(BasisText(result.basis)));
+        add(EvidenceName(result.basis));
+        add(CsvField(Join(WarningsFor(path, result, answer), ";")));
         line += "\n";
         std::fputs(line.c_str(), out_);
     }
@@ -231,7 +234,10 @@ void WriteCatalogue(OutputFormat format, const Catalogue& catalogue, std::FILE* 
         }
         for (const FamilyEntry& f : catalogue.families()) {
             std::string codes = "[";
-            for (std::int32_t code : f.codes) codes += (codes.size() > 1 ? "," : "") + std::to_string(code);
+            for (std::int32_t code : f.codes) {
+                if (codes.size() > 1) codes += ',';
+                codes += std::to_string(code);
+            }
             std::fprintf(out, "{\"entry\":\"family\",\"id\":%u,\"codes\":%s],\"name\":%s}\n", f.firstId,
                          codes.c_str(), JsonString(f.name).c_str());
         }
