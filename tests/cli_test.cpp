@@ -845,8 +845,8 @@ TEST(Output, CsvCarriesTheSameRecordsAsJson) {
     EXPECT_EQ(csv.status, 0);
     const std::vector<Json> records = JsonLines(json.out);
     EXPECT_EQ(Lines(csv.out).front(),
-              "path,code,version,name,family,catalogue_name,kind,mime,extensions,puid,basis,evidence,warnings,"
-              "status,error");
+              "path,code,version,name,family,puid,status,error,catalogue_name,kind,mime,extensions,basis,evidence,"
+              "warnings");
     const auto table = CsvTable(csv.out);
     ASSERT_EQ(table.size(), records.size());
     const auto joined = [](const Json& array) {
@@ -1070,7 +1070,7 @@ TEST(Tree, LinksLeadingToOneDirectoryHaveItWalkedOnce) {
     // A directory named twice is walked once too.
     const RunResult twice = RunTool({"-b", tree.Path(level(kLevels)), tree.Path(level(kLevels))});
     EXPECT_EQ(twice.status, 0);
-    EXPECT_EQ(twice.out, "ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(twice.out, "Plain text (ASCII) (code 1, version 0)\n");
     EXPECT_EQ(twice.err, "pellux: " + tree.Path(level(kLevels)) + ": directory already searched, not searched again\n");
 
     // One that could not be listed was not searched: named again, it fails again.
@@ -1169,8 +1169,8 @@ TEST(Names, HumanLinesEscapeWhatIsNotPrintable) {
     TempTree tree;
     for (const Case& c : cases) {
         const std::string path = tree.Write(c.name, kText);
-        EXPECT_EQ(RunTool({path}).out, tree.Path(c.shown) + ": ASCII (PC) (code 1, version 0)\n") << c.shown;
-        EXPECT_EQ(RunTool({"-r", path}).out, path + ": ASCII (PC) (code 1, version 0)\n") << c.shown;
+        EXPECT_EQ(RunTool({path}).out, tree.Path(c.shown) + ": Plain text (ASCII) (code 1, version 0)\n") << c.shown;
+        EXPECT_EQ(RunTool({"-r", path}).out, path + ": Plain text (ASCII) (code 1, version 0)\n") << c.shown;
         // Messages on standard error are escaped alike.
         EXPECT_EQ(RunTool({path + "-missing"}).err,
                   "pellux: " + tree.Path(c.shown) + "-missing: No such file or directory\n")
@@ -1215,7 +1215,7 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
         }
     }
     EXPECT_EQ(RunTool({"-b", "-"}, SampleBytes("works-mm.wps")).out,
-              "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
+              "Microsoft Works for DOS 2.0 document (code 39, version 0)\n");
     EXPECT_EQ(RunTool({"-b", "-"}, "").out, "empty file (code -2)\n");
 
     // Redirected from a file, standard input is read in place: no
@@ -1225,7 +1225,7 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
     fromFile.tmpdir = tree.Path("no-such-dir");
     run = RunTool({"-b", "-"}, fromFile);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
+    EXPECT_EQ(run.out, "Microsoft Works for DOS 2.0 document (code 39, version 0)\n");
 
     // Piped with no temporary file to be had, the input is identified
     // from the bytes held in memory, and a warning says so.
@@ -1234,7 +1234,7 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
     noTemporary.tmpdir = tree.Path("no-such-dir");
     run = RunTool({"-b", "-"}, noTemporary);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Microsoft Works (DOS) 2.0 (code 39, version 0)\n");
+    EXPECT_EQ(run.out, "Microsoft Works for DOS 2.0 document (code 39, version 0)\n");
     EXPECT_EQ(run.err, "pellux: standard input: cannot create a temporary file in " + tree.Path("no-such-dir") +
                             ": No such file or directory; identified from its first 16777216 bytes\n");
 }
@@ -1304,7 +1304,7 @@ TEST(Input, FilesFromReadsNewlineAndNulSeparatedLists) {
     // CR LF line ends: the CR is not part of the name.
     const RunResult crlf = RunTool({"-b", "--files-from", "-"}, gif + "\r\n" + dir + "\r\n");
     EXPECT_EQ(crlf.status, 0) << crlf.err;
-    EXPECT_EQ(crlf.out, "Compuserve GIF (code 512, version 0)\nASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(crlf.out, "GIF image (code 512, version 0)\nPlain text (ASCII) (code 1, version 0)\n");
 
     const RunResult noList = RunTool({"--files-from", tree.Path("no-list")});
     EXPECT_EQ(noList.status, 1);
@@ -1362,18 +1362,21 @@ TEST(Special, PipesDevicesAndSocketsAreReportedNotRead) {
     struct Case {
         std::string path;
         std::string kind;
+        std::string mime;
     };
     const Case cases[] = {
-        {fifo, "fifo (named pipe)"},
-        {"/dev/null", "character special"},
-        {"/dev/ptmx", "character special"},
-        {socketPath, "socket"},
+        {fifo, "fifo (named pipe)", "inode/fifo"},
+        {"/dev/null", "character special", "inode/chardevice"},
+        {"/dev/ptmx", "character special", "inode/chardevice"},
+        {socketPath, "socket", "inode/socket"},
     };
-    std::string list, human, csv = "path,code,version,name,family,puid,status,error\n";
+    std::string list, human;
+    std::string csv = "path,code,version,name,family,puid,status,error,catalogue_name,kind,mime,extensions,basis,"
+                      "evidence,warnings\n";
     for (const Case& c : cases) {
         list += c.path + "\n";
         human += c.path + ": " + c.kind + "\n";
-        csv += c.path + ",,,,,,special," + c.kind + "\n";
+        csv += c.path + ",,,,,,special," + c.kind + ",,," + c.mime + ",,none,none,\n";
     }
     RunResult run = RunTool({"--files-from", "-"}, list);
     EXPECT_EQ(run.status, 0);
@@ -1391,13 +1394,13 @@ TEST(Special, PipesDevicesAndSocketsAreReportedNotRead) {
     // In a directory they are passed over.
     run = RunTool({"-b", tree.root()});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "ASCII (PC) (code 1, version 0)\n");
+    EXPECT_EQ(run.out, "Plain text (ASCII) (code 1, version 0)\n");
 
     // -s reads devices and pipes; a socket still cannot be read.
     run = RunTool({"-s", "/dev/null", "/dev/zero", socketPath, text});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "/dev/null: empty file (code -2)\n/dev/zero: not recognised (code 0)\n" + socketPath +
-                           ": socket\n" + text + ": ASCII (PC) (code 1, version 0)\n");
+                           ": socket\n" + text + ": Plain text (ASCII) (code 1, version 0)\n");
     EXPECT_EQ(RunTool({"-s", "--block", "-b", "/dev/zero"}).out, "not recognised (code 0)\n");
 }
 

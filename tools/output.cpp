@@ -40,12 +40,28 @@ std::string JsonArray(const std::vector<std::string>& items) {
 }
 
 // The MIME type of any result: the format's for an identified one, and the
-// conventions of other identifiers for an empty or unrecognised file.
+// conventions of other identifiers for an empty or unrecognised file and a
+// special file that was not read.
 std::string MimeOf(const Identification& result, const Answer& answer) {
+    struct SpecialMime {
+        const char* kind;  // the kind Identification::error names
+        const char* mime;
+    };
+    static constexpr SpecialMime kSpecialMimes[] = {
+        {"fifo (named pipe)", "inode/fifo"},
+        {"character special", "inode/chardevice"},
+        {"block special", "inode/blockdevice"},
+        {"socket", "inode/socket"},
+    };
     switch (result.status) {
         case Status::Identified: return answer.mime;
         case Status::Empty: return "inode/x-empty";
         case Status::Unrecognised: return "application/octet-stream";
+        case Status::Special:
+            for (const SpecialMime& special : kSpecialMimes) {
+                if (result.error == special.kind) return special.mime;
+            }
+            return "";
         case Status::Error: break;
     }
     return "";

@@ -23,11 +23,15 @@ function(expect_output what expected)
 endfunction()
 
 set(sample "${SOURCE_DIR}/samples/wordperfect-5.1.wp")
-set(sample_line "${sample}: WordPerfect for Windows 5.1-5.2 (code 7, version 1)\n")
+# The consumer's second line per file is the answer described from the
+# table, with the step that decided.
+set(sample_line "${sample}: WordPerfect for Windows 5.1-5.2 (code 7, version 1)\n${sample}: WordPerfect 5.1-5.2 \
+document, application/vnd.wordperfect, x-fmt/394, CheckWordPerfectWpc\n")
 # Answered by the sibling, which the library finds beside the file that
 # holds it.
 set(icon "${SOURCE_DIR}/tests/fixtures/icon_48x48.ico")
-set(icon_line "${icon}: unnamed format 517 (code 517, version 0)\n")
+set(icon_line "${icon}: unnamed format 517 (code 517, version 0)\n${icon}: Windows icon, image/vnd.microsoft.icon, \
+x-fmt/418, sibling\n")
 set(jobs 4)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -59,7 +63,7 @@ elseif(WAY STREQUAL "static")
   endif()
   run("installed static pellux" "${tool}" -b "${sample}" "${icon}")
   expect_output("installed static pellux"
-    "WordPerfect for Windows 5.1-5.2 (code 7, version 1)\nWindows Icon (code 517, version 0)\n")
+    "WordPerfect 5.1-5.2 document (code 7, version 1)\nWindows icon (code 517, version 0)\n")
   find_program(READELF readelf REQUIRED)
   run("readelf -d the static pellux" ${READELF} -d "${tool}")
   if(out MATCHES "RPATH|RUNPATH")

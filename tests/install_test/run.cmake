@@ -100,9 +100,9 @@ set(described "WordPerfect 5.1-5.2 document, application/vnd.wordperfect, x-fmt/
 
 # An input only the sibling answers.
 set(icon "${SOURCE_DIR}/tests/fixtures/icon_48x48.ico")
-set(icon_name "Windows Icon (code 517, version 0)")
+set(icon_name "Windows icon (code 517, version 0)")
 # The consumer names the pair by its format entry, which it has none of.
-set(icon_described "TBD")
+set(icon_described "Windows icon, image/vnd.microsoft.icon, x-fmt/418, sibling")
 set(icon_consumer "${icon}: unnamed format 517 (code 517, version 0)\n${icon}: ${icon_described}\n")
 
 # The installed tool finds the installed library by itself, and the library
