@@ -694,6 +694,10 @@ TEST(Output, MimeTypesForEveryResult) {
 }
 
 TEST(Output, NamesFollowTheAnswerTableAndCatalogueNamesStandBeside) {
+    const char* kPfsFamilies = "PFS First Choice; PFS WRITE; Professional Write";
+    const char* kCode37Families = "Legacy; Uniplex onGo Write; WordStar";
+    const char* kBitmapFamilies =
+        "OS/2 Bitmap (BMP); OS/2 Icon Resource (ICO); Windows Bitmap (BMP,DIB,RLE); Windows 3.x Paint";
     struct Case {
         const char* file;
         const char* name;
@@ -710,7 +714,7 @@ TEST(Output, NamesFollowTheAnswerTableAndCatalogueNamesStandBeside) {
          "text", "text/plain", {"x-fmt/111"}},
         // Two catalogue rows for one pair: both products named.
         {"samna-word.sam", "Samna Word IV or HP AdvanceWrite Plus document",
-         "HP AdvanceWrite Plus / Samna Word IV 1.0, 2.0", "HP AdvanceWrite Plus", "word-processing",
+         "HP AdvanceWrite Plus / Samna Word IV 1.0, 2.0", "HP AdvanceWrite Plus; Samna Word IV 1.0, 2.0", "word-processing",
          "application/octet-stream", {"x-fmt/326"}},
         // No catalogue entry for the version: the family's name stands beside.
         {"framemaker-5.mif", "FrameMaker Interchange Format (MIF) 5.x", "FrameMaker (MIF)", "FrameMaker (MIF)",
@@ -724,15 +728,24 @@ TEST(Output, NamesFollowTheAnswerTableAndCatalogueNamesStandBeside) {
         {"mt2.mt2", "File starting 80 MT2", nullptr, nullptr, "other", "application/octet-stream", {}},
         {"png.png", "Portable Network Graphics (PNG)", nullptr, nullptr, "raster-image", "image/png",
          {"fmt/11", "fmt/12", "fmt/13"}},
-        // Codes that several families list.
-        {"pfs-write.pfs", "PFS:Write document (version C)", "PFS WRITE Ver C", "PFS WRITE", "word-processing",
+        // Codes that several families list, for several products: every
+        // family is named, never one product's alone.
+        {"pfs-write.pfs", "PFS:Write document (version C)", "PFS WRITE Ver C", kPfsFamilies, "word-processing",
          "application/octet-stream", {"fmt/1414"}},
         {"professional-write-2.pfs", "Professional Write 2.0-2.2 document", "Professional Write 2.0-2.2",
-         "Professional Write", "word-processing", "application/octet-stream", {"x-fmt/353"}},
-        {"ongo.ong", "Uniplex onGo document", "onGo", "Uniplex onGo Write", "word-processing",
+         kPfsFamilies, "word-processing", "application/octet-stream", {"x-fmt/353"}},
+        {"first-choice-3.fw", "PFS:First Choice 3.0 document", "PFS First Choice 3.0", kPfsFamilies,
+         "word-processing", "application/octet-stream", {"fmt/1283"}},
+        {"ongo.ong", "Uniplex onGo document", "onGo", kCode37Families, "word-processing",
          "application/octet-stream", {}},
-        {"bitmap.bmp", "Windows bitmap (BMP, DIB)", "Windows Bitmap (BMP,DIB)", "Windows Bitmap (BMP,DIB,RLE)",
-         "raster-image", "image/bmp", {"fmt/116", "fmt/118", "fmt/119"}},
+        {"wordstar-windows.wsd", "WordStar for Windows 1.0 document", "WordStar For Windows 1.0", kCode37Families,
+         "word-processing", "application/octet-stream", {"x-fmt/206"}},
+        {"legacy.leg", "Legacy 1.x-2.0 document", "Legacy 1.x, 2.0", kCode37Families, "word-processing",
+         "application/octet-stream", {"x-fmt/206"}},
+        {"bitmap.bmp", "Windows bitmap (BMP, DIB)", "Windows Bitmap (BMP,DIB)", kBitmapFamilies, "raster-image",
+         "image/bmp", {"fmt/116", "fmt/118", "fmt/119"}},
+        {"os2-bitmap.bmp", "OS/2 bitmap (BMP)", "OS/2 Bitmap (BMP)", kBitmapFamilies, "raster-image", "image/bmp",
+         {"fmt/115", "x-fmt/270"}},
     };
     std::vector<std::string> args = {"--json"};
     for (const Case& c : cases) args.push_back(kSamples + "/" + c.file);

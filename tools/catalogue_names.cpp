@@ -1,5 +1,6 @@
 #include "catalogue_names.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "system.h"
@@ -28,12 +29,6 @@ std::string LoadString(std::uint32_t id) {
 
 std::int32_t ParseCode(const std::string& text) {
     return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
-}
-
-std::size_t CommonPrefix(const std::string& a, const std::string& b) {
-    std::size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
-    return n;
 }
 
 }  // namespace
@@ -85,31 +80,13 @@ std::string Catalogue::DisplayName(std::int32_t code, std::uint32_t version) con
     return "unnamed format " + std::to_string(code);
 }
 
-std::optional<std::string> Catalogue::Family(std::int32_t code, std::uint32_t version) const {
-    const FormatEntry* entry = FindFormat(code, version);
-    const FamilyEntry* best = nullptr;
-    std::size_t bestScore = 0;
+std::optional<std::string> Catalogue::Family(std::int32_t code) const {
+    std::optional<std::string> names;
     for (const FamilyEntry& family : families_) {
-        bool lists = false;
-        for (std::int32_t listed : family.codes) lists = lists || listed == code;
-        if (!lists) continue;
-        if (best == nullptr) best = &family;
-        if (entry == nullptr) break;
-        // A family name inside the display name (or the other way round,
-        // "onGo" in "Uniplex onGo Write") beats any shared beginning.
-        constexpr std::size_t kContained = 1000;
-        std::size_t score = CommonPrefix(family.name, entry->name);
-        if (entry->name.find(family.name) != std::string::npos ||
-            family.name.find(entry->name) != std::string::npos) {
-            score = kContained + family.name.size();
-        }
-        if (score > bestScore) {
-            best = &family;
-            bestScore = score;
-        }
+        if (std::find(family.codes.begin(), family.codes.end(), code) == family.codes.end()) continue;
+        names = names ? *names + "; " + family.name : family.name;
     }
-    if (best == nullptr) return std::nullopt;
-    return best->name;
+    return names;
 }
 
 }  // namespace plx::cli

@@ -36,11 +36,12 @@ public:
     // that code and version text (for code 1 the PC text row), else the
     // first family that lists the code, else "unnamed format N".
     std::string DisplayName(std::int32_t code, std::uint32_t version) const;
-    // The family the pair belongs to, or nothing when no family lists the
-    // code. Several families may list one code (008: PFS First Choice, PFS
-    // WRITE, Professional Write); the one whose name the pair's display
-    // name shares is taken.
-    std::optional<std::string> Family(std::int32_t code, std::uint32_t version) const;
+    // The family the code belongs to, or nothing when no family lists it.
+    // Several families may list one code for several products (022: HP
+    // AdvanceWrite Plus and Samna Word IV; 513: four bitmap and icon
+    // families): a pair does not tell which product made the file, so all
+    // their names are given, joined by "; ", in catalogue order.
+    std::optional<std::string> Family(std::int32_t code) const;
 
 private:
     const FormatEntry* FindFormat(std::int32_t code, std::uint32_t version) const;

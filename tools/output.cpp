@@ -133,7 +133,7 @@ public:
         line += identified ? JsonString(answer.name) : "null";
         line += ",\"family\":";
         const std::optional<std::string> family =
-            identified ? catalogue_.Family(result.code, result.version) : std::nullopt;
+            identified ? catalogue_.Family(result.code) : std::nullopt;
         line += family ? JsonString(*family) : "null";
         line += ",\"catalogue_name\":";
         line += identified && !answer.catalogueName.empty() ? JsonString(answer.catalogueName) : "null";
@@ -176,7 +176,7 @@ public:
         const bool identified = result.status == Status::Identified;
         const Answer answer = identified ? DescribeIdentified(result) : Answer{};
         const std::optional<std::string> family =
-            identified ? catalogue_.Family(result.code, result.version) : std::nullopt;
+            identified ? catalogue_.Family(result.code) : std::nullopt;
         std::string line = CsvField(CsvEscapedPath(path));
         // One field after another, each behind its comma: the columns of
         // earlier releases first, in their places, then the answer's.
