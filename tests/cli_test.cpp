@@ -1552,6 +1552,53 @@ TEST(Summary, CountsLargestFirstWithBars) {
     EXPECT_EQ(run.err, summary);
 }
 
+TEST(Catalogue, ListsEveryEntryInEachFormat) {
+    RunResult run = RunTool({"--catalogue", "--json"});
+    EXPECT_EQ(run.status, 0);
+    std::vector<Json> entries;
+    std::size_t formats = 0, families = 0;
+    for (const Json& r : JsonLines(run.out)) {
+        if (r["entry"].text == "answer") continue;
+        (r["entry"].text == "format" ? formats : families) += 1;
+        entries.push_back(r);
+    }
+    EXPECT_EQ(formats, 139u);
+    EXPECT_EQ(families, 82u);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front()["name"].text, "ASCII (PC)");
+    EXPECT_EQ(entries.front()["id"].number, 20);
+    EXPECT_EQ(Strings(entries.front()["puid"]), std::vector<std::string>{"x-fmt/111"});
+    EXPECT_EQ(entries.back()["name"].text, "Adobe Acrobat PDF");
+    // Entries that share their pair with another, or stand for a version
+    // text of their own, are listed as the catalogue holds them.
+    const std::map<double, std::pair<std::string, std::string>> kept = {
+        {24, {"0M", "ASCII (MAC)"}},       {28, {"0A", "ASCII (Windows)"}},
+        {32, {"0X", "ASCII (UNIX)"}},      {80, {"1", "Microsoft Word 4.0"}},
+        {192, {"1", "OfficeWriter 5.0"}},  {252, {"0", "Samna Word IV 1.0, 2.0"}},
+        {368, {"0", "Interleaf Publisher 5.2"}}, {448, {"0", "FoxPro for Windows 2.5"}},
+    };
+    std::size_t found = 0;
+    for (const Json& r : entries) {
+        const auto it = kept.find(r["id"].number);
+        if (r["entry"].text != "format" || it == kept.end()) continue;
+        EXPECT_EQ(r["version"].text, it->second.first) << r["id"].number;
+        EXPECT_EQ(r["name"].text, it->second.second) << r["id"].number;
+        ++found;
+    }
+    EXPECT_EQ(found, kept.size());
+
+    run = RunTool({"--catalogue", "--csv"});
+    const auto table = CsvTable(run.out);
+    ASSERT_GT(table.size(), 139u + 82u);
+    EXPECT_EQ(table[137].at("name"), "WordPerfect for Windows 7.0");  // ID 568
+    EXPECT_EQ(table[137].at("entry"), "format");
+    EXPECT_EQ(table[139 + 72].at("codes"), "006,007,048,707");
+
+    run = RunTool({"--catalogue"});
+    EXPECT_NE(run.out.find(" 20  01   0   ASCII (PC)\n"), std::string::npos);
+    EXPECT_NE(run.out.find(" 5216  006,007,048,707  WordPerfect\n"), std::string::npos);
+}
+
 TEST(Catalogue, ListsEveryAnswerWithItsCatalogueEntry) {
     RunResult run = RunTool({"--catalogue", "--json"});
     EXPECT_EQ(run.status, 0);
@@ -1560,9 +1607,10 @@ TEST(Catalogue, ListsEveryAnswerWithItsCatalogueEntry) {
     for (const Json& r : JsonLines(run.out)) {
         if (r["entry"].text == "answer") {
             answers.push_back(r);
-        } else {
-            EXPECT_EQ(r["entry"].text, "family");
+        } else if (r["entry"].text == "family") {
             ++families;
+        } else {
+            EXPECT_EQ(r["entry"].text, "format");
         }
     }
     EXPECT_EQ(families, 82u);
@@ -1603,9 +1651,12 @@ TEST(Catalogue, ListsEveryAnswerWithItsCatalogueEntry) {
 
     run = RunTool({"--catalogue", "--csv"});
     const auto table = CsvTable(run.out);
-    ASSERT_EQ(table.size(), answers.size() + 82u);
-    EXPECT_EQ(table[0].at("catalogue_name"), "ASCII (PC) / ASCII (MAC) / ASCII (Windows) / ASCII (UNIX)");
-    EXPECT_EQ(table[answers.size() + 72].at("code"), "006,007,048,707");
+    ASSERT_EQ(table.size(), 139u + 82u + answers.size());
+    const auto& firstAnswer = table[139 + 82];
+    EXPECT_EQ(firstAnswer.at("entry"), "answer");
+    EXPECT_EQ(firstAnswer.at("codes"), "1");
+    EXPECT_EQ(firstAnswer.at("name"), "Plain text (ASCII)");
+    EXPECT_EQ(firstAnswer.at("catalogue_name"), "ASCII (PC) / ASCII (MAC) / ASCII (Windows) / ASCII (UNIX)");
 
     run = RunTool({"--catalogue"});
     EXPECT_NE(run.out.find("  1/0      Plain text (ASCII) [20 ASCII (PC) / "), std::string::npos);

@@ -232,9 +232,44 @@ std::string DescribeResult(const Identification& result, const Catalogue& catalo
     return "could not be read";
 }
 
+namespace {
+
+// The PUIDs of a format entry: those of the answers that name it, main ones
+// first, each once.
+std::vector<std::string> PuidsOfEntry(const FormatEntry& entry, const std::vector<Answer>& answers) {
+    std::vector<std::string> puids;
+    for (const Answer& a : answers) {
+        if (a.code != entry.code) continue;
+        bool names = false;
+        for (std::size_t at = 0; at <= a.catalogueName.size() && !names;) {
+            const std::size_t next = std::min(a.catalogueName.find(" / ", at), a.catalogueName.size());
+            names = a.catalogueName.compare(at, next - at, entry.name) == 0;
+            at = next + 3;
+        }
+        if (!names || a.puids.empty()) continue;
+        if (std::find(puids.begin(), puids.end(), a.puids.front()) == puids.end()) puids.push_back(a.puids.front());
+    }
+    return puids;
+}
+
+}  // namespace
+
+// The catalogue's format and family entries first, as earlier releases
+// listed them, then every row of the answer table.
 void WriteCatalogue(OutputFormat format, const Catalogue& catalogue, std::FILE* out) {
     const std::vector<Answer> answers = AllAnswers();
     if (format == OutputFormat::Json) {
+        for (const FormatEntry& e : catalogue.formats()) {
+            std::fprintf(out, "{\"entry\":\"format\",\"id\":%u,\"code\":%d,\"version\":%s,\"name\":%s,\"puid\":%s}\n",
+                         e.firstId, e.code, JsonString(e.versionText).c_str(), JsonString(e.name).c_str(),
+                         JsonArray(PuidsOfEntry(e, answers)).c_str());
+        }
+        for (const FamilyEntry& f : catalogue.families()) {
+            std::string codes = "[";
+            for (std::int32_t code : f.codes) codes += (codes.size() > 1 ? "," : "") + std::to_string(code);
+            std::fprintf(out, "{\"entry\":\"family\",\"id\":%u,\"codes\":%s],\"name\":%s}\n", f.firstId,
+                         codes.c_str(), JsonString(f.name).c_str());
+        }
         for (const Answer& a : answers) {
             std::string line = "{\"entry\":\"answer\",\"code\":" + std::to_string(a.code);
             line += ",\"version\":" + std::to_string(a.version);
@@ -248,33 +283,41 @@ void WriteCatalogue(OutputFormat format, const Catalogue& catalogue, std::FILE* 
             line += ",\"puid\":" + JsonArray(a.puids) + "}\n";
             std::fputs(line.c_str(), out);
         }
-        for (const FamilyEntry& f : catalogue.families()) {
-            std::string codes = "[";
-            for (std::int32_t code : f.codes) {
-                if (codes.size() > 1) codes += ',';
-                codes += std::to_string(code);
-            }
-            std::fprintf(out, "{\"entry\":\"family\",\"id\":%u,\"codes\":%s],\"name\":%s}\n", f.firstId,
-                         codes.c_str(), JsonString(f.name).c_str());
-        }
         return;
     }
     if (format == OutputFormat::Csv) {
-        std::fputs("entry,code,version,sibling,name,catalogue_id,catalogue_name,kind,mime,extensions,puid\n", out);
-        for (const Answer& a : answers) {
-            std::fprintf(out, "answer,%d,%u,%s,%s,%s,%s,%s,%s,%s,%s\n", a.code, a.version,
-                         a.sibling > 0 ? std::to_string(a.sibling).c_str() : "", CsvField(a.name).c_str(),
-                         a.catalogueId > 0 ? std::to_string(a.catalogueId).c_str() : "",
-                         CsvField(a.catalogueName).c_str(), CsvField(a.kind).c_str(), CsvField(a.mime).c_str(),
-                         CsvField(Join(a.extensions, ";")).c_str(), CsvField(Join(a.puids, ";")).c_str());
+        // The columns of earlier releases first; an answer's code is in
+        // "codes".
+        std::fputs("entry,id,codes,version,name,puid,sibling,catalogue_id,catalogue_name,kind,mime,extensions\n", out);
+        for (const FormatEntry& e : catalogue.formats()) {
+            std::fprintf(out, "format,%u,%s,%s,%s,%s,,,,,,\n", e.firstId, CsvField(e.codeText).c_str(),
+                         CsvField(e.versionText).c_str(), CsvField(e.name).c_str(),
+                         CsvField(Join(PuidsOfEntry(e, answers), ";")).c_str());
         }
         for (const FamilyEntry& f : catalogue.families()) {
-            std::fprintf(out, "family,%s,,,%s,%u,,,,,\n", CsvField(f.codesText).c_str(), CsvField(f.name).c_str(),
-                         f.firstId);
+            std::fprintf(out, "family,%u,%s,,%s,,,,,,,\n", f.firstId, CsvField(f.codesText).c_str(),
+                         CsvField(f.name).c_str());
+        }
+        for (const Answer& a : answers) {
+            std::fprintf(out, "answer,,%d,%u,%s,%s,%s,%s,%s,%s,%s,%s\n", a.code, a.version, CsvField(a.name).c_str(),
+                         CsvField(Join(a.puids, ";")).c_str(),
+                         a.sibling > 0 ? std::to_string(a.sibling).c_str() : "",
+                         a.catalogueId > 0 ? std::to_string(a.catalogueId).c_str() : "",
+                         CsvField(a.catalogueName).c_str(), CsvField(a.kind).c_str(), CsvField(a.mime).c_str(),
+                         CsvField(Join(a.extensions, ";")).c_str());
         }
         return;
     }
-    std::fprintf(out, "Answers (%zu): code, version, name [catalogue entry]\n", answers.size());
+    std::fprintf(out, "Format entries (%zu): ID, code, version, name\n", catalogue.formats().size());
+    for (const FormatEntry& e : catalogue.formats()) {
+        std::fprintf(out, "  %5u  %-4s %-3s %s\n", e.firstId, e.codeText.c_str(), e.versionText.c_str(),
+                     e.name.c_str());
+    }
+    std::fprintf(out, "\nFamily entries (%zu): ID, codes, name\n", catalogue.families().size());
+    for (const FamilyEntry& f : catalogue.families()) {
+        std::fprintf(out, "  %5u  %-16s %s\n", f.firstId, f.codesText.c_str(), f.name.c_str());
+    }
+    std::fprintf(out, "\nAnswers (%zu): code, version, name [catalogue entry]\n", answers.size());
     for (const Answer& a : answers) {
         std::string line = "  " + std::to_string(a.code) + "/" + std::to_string(a.version);
         line.resize(std::max<std::size_t>(line.size() + 1, 11), ' ');
@@ -283,10 +326,6 @@ void WriteCatalogue(OutputFormat format, const Catalogue& catalogue, std::FILE* 
         if (!a.catalogueName.empty()) line += " [" + std::to_string(a.catalogueId) + " " + a.catalogueName + "]";
         line += "\n";
         std::fputs(line.c_str(), out);
-    }
-    std::fprintf(out, "\nFamily entries (%zu): ID, codes, name\n", catalogue.families().size());
-    for (const FamilyEntry& f : catalogue.families()) {
-        std::fprintf(out, "  %5u  %-16s %s\n", f.firstId, f.codesText.c_str(), f.name.c_str());
     }
 }
 
