@@ -98,13 +98,13 @@ TEST(AnswerTable, NamesTypesAndIdentifiesPairsOfEveryKind) {
         {21, 4, "Microsoft Excel 5.0/95 workbook", "spreadsheet", "application/vnd.ms-excel", "fmt/59", "Excel 5.0"},
         {20, 3, "Lotus 1-2-3 4.0 worksheet", "spreadsheet", "application/vnd.lotus-1-2-3", "x-fmt/116",
          "Lotus 123 4.0"},
-        {801, 3, "Quattro Pro for Windows 7.0 notebook", "spreadsheet", "application/x-quattro-pro", "fmt/836",
+        {801, 3, "Quattro Pro 7-8 notebook", "spreadsheet", "application/x-quattro-pro", "fmt/836",
          "Quattro Pro for Windows 7.0"},
         {770, 0, "dBASE III or FoxPro table", "database", "application/x-dbf", "x-fmt/9",
          "dBase III, III+ / FoxPro for Windows 2.5"},
         {771, 0, "Microsoft Access 2.0 database", "database", "application/x-msaccess", "x-fmt/66",
          "Microsoft Access 2.0"},
-        {703, 1, "Paradox 4.0 table", "database", "application/octet-stream", "fmt/351", "Paradox 4.0"},
+        {703, 1, "Paradox 4.0 or later table", "database", "application/octet-stream", "fmt/351", "Paradox 4.0"},
         {504, 0, "Portable Network Graphics (PNG)", "raster-image", "image/png", "fmt/11", ""},
         {521, 0, "JPEG image", "raster-image", "image/jpeg", "fmt/43", "JPEG"},
         {508, 0, "MacPaint image", "raster-image", "application/octet-stream", "x-fmt/175", ""},
@@ -220,7 +220,7 @@ TEST(AnswerTable, TheBasisDecidesTheDescription) {
     EXPECT_EQ(bySibling.sibling, 1125);
     for (const PelluxResult* basis : {static_cast<const PelluxResult*>(&compound), static_cast<const PelluxResult*>(nullptr)}) {
         const PelluxDescription d = Describe(49, 1, basis);
-        EXPECT_STREQ(d.name, "Microsoft Word 7.0 (95) document");
+        EXPECT_STREQ(d.name, "Microsoft Word 6.0/95 document (Macintosh character set)");
         EXPECT_STREQ(d.puid, "fmt/39");
         EXPECT_EQ(d.sibling, 0);
     }

@@ -803,8 +803,8 @@ TEST(Output, TheBasisDecidesTheDescriptionOfOnePair) {
     EXPECT_EQ(bySibling["basis"]["step"].text, "sibling");
     EXPECT_EQ(bySibling["basis"]["identifier"].number, 1125);
 
-    EXPECT_EQ(byStream["name"].text, "Microsoft Word 7.0 (95) document");
-    EXPECT_EQ(Strings(byStream["puid"]), std::vector<std::string>{"fmt/39"});
+    EXPECT_EQ(byStream["name"].text, "Microsoft Word 6.0/95 document (Macintosh character set)");
+    EXPECT_EQ(Strings(byStream["puid"]), (std::vector<std::string>{"fmt/39", "fmt/609"}));
     EXPECT_EQ(byStream["basis"]["step"].text, "compound");
     EXPECT_EQ(byStream["basis"]["name"].text, "WordDocument");
     EXPECT_EQ(byStream["basis"]["refinement"].text, "Word 6/95, byte 21 = 01");
@@ -1227,8 +1227,9 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
                 << input.size() << " bytes, " << mode;
         }
     }
-    EXPECT_EQ(RunTool({"-b", "-"}, SampleBytes("works-mm.wps")).out,
-              "Microsoft Works for DOS 2.0 document (code 39, version 0)\n");
+    const std::string kWorksStream =
+        "Microsoft Works for Windows 3.0-4.0 or Macintosh 4.0 document (code 39, version 0)\n";
+    EXPECT_EQ(RunTool({"-b", "-"}, SampleBytes("works-mm.wps")).out, kWorksStream);
     EXPECT_EQ(RunTool({"-b", "-"}, "").out, "empty file (code -2)\n");
 
     // Redirected from a file, standard input is read in place: no
@@ -1238,7 +1239,7 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
     fromFile.tmpdir = tree.Path("no-such-dir");
     run = RunTool({"-b", "-"}, fromFile);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Microsoft Works for DOS 2.0 document (code 39, version 0)\n");
+    EXPECT_EQ(run.out, kWorksStream);
 
     // Piped with no temporary file to be had, the input is identified
     // from the bytes held in memory, and a warning says so.
@@ -1247,7 +1248,7 @@ TEST(Input, StandardInputIsIdentifiedLikeAFile) {
     noTemporary.tmpdir = tree.Path("no-such-dir");
     run = RunTool({"-b", "-"}, noTemporary);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Microsoft Works for DOS 2.0 document (code 39, version 0)\n");
+    EXPECT_EQ(run.out, kWorksStream);
     EXPECT_EQ(run.err, "pellux: standard input: cannot create a temporary file in " + tree.Path("no-such-dir") +
                             ": No such file or directory; identified from its first 16777216 bytes\n");
 }
@@ -1336,8 +1337,9 @@ TEST(Input, HintAndBlockPassThroughToTheLibrary) {
     // A compound document's stream is found by the walk of a file; as a
     // block only its directory entry in the first bytes is seen.
     const std::string works = kSamples + "/works-mm.wps";
-    EXPECT_EQ(RunTool({"-b", works}).out, "Microsoft Works for DOS 2.0 document (code 39, version 0)\n");
-    EXPECT_EQ(RunTool({"-b", "--block", works}).out, "Microsoft Works for Windows 3.0 document (code 39, version 1)\n");
+    EXPECT_EQ(RunTool({"-b", works}).out,
+              "Microsoft Works for Windows 3.0-4.0 or Macintosh 4.0 document (code 39, version 0)\n");
+    EXPECT_EQ(RunTool({"-b", "--block", works}).out, "Microsoft Works for Windows 3.0-4.0 document (code 39, version 1)\n");
 }
 
 // ---- Pipes, devices and sockets; interruption ----------------------------
