@@ -481,8 +481,8 @@ void Append(std::string& out, const char* tag, std::int32_t code, std::uint32_t 
 
 // The call that reports its basis, on the same input as a legacy call: it
 // must answer the same, and every answer above 0 needs a row of the answer
-// table (the pair's, or the code's for a version index an earlier
-// recogniser left in the shared slot: 604/2, 20/4294967295), a basis and
+// table (the pair's, or, for a code recorded as one whose recogniser leaves
+// the version slot alone, the code's row for a leftover index), a basis and
 // its evidence. Nothing is written while all holds, so
 // the lines read as before; a fault shows as a difference.
 void CheckIdentify(std::string& out, const char* tag, const char* path, const FileIoProcs* procs, const Buffer* bytes,
@@ -498,7 +498,7 @@ void CheckIdentify(std::string& out, const char* tag, const char* path, const Fi
         std::snprintf(item, sizeof item, " %s:identify=%" PRId32 "/%" PRIu32, tag, again, result.version);
         out += item;
     }
-    const bool named = plx::FindAnswer(code, version, 0, nullptr) != nullptr || plx::FindFirstOfCode(code) != nullptr;
+    const bool named = plx::FindAnswer(code, version, 0, nullptr) != nullptr || plx::FindLeftoverVersion(code) != nullptr;
     if (code > 0 && (!named || result.basis == PELLUX_BASIS_NONE ||
                      result.evidence == PELLUX_EVIDENCE_NONE)) {
         std::snprintf(item, sizeof item, " %s:unnamed=%" PRId32 "/%" PRIu32 "/%" PRId32, tag, code, version,

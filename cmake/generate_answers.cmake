@@ -1,7 +1,8 @@
 # Generates the answer table from res/answers.tsv, with the catalogue's own
 # names resolved from res/catalogue_*.tsv:
-#   answer_rows.inc  C++ rows of AnswerRow in (code, version, basis) order
-# Usage: cmake -DANSWERS=... -DFORMATS=... -DFAMILIES=... -DOUTPUT=... -P generate_answers.cmake
+#   OUTPUT     C++ rows of AnswerRow in (code, version, basis) order
+#   LEFTOVERS  C++ rows of AnswerRow for the codes of version * rows
+# Usage: cmake -DANSWERS=... -DFORMATS=... -DFAMILIES=... -DOUTPUT=... -DLEFTOVERS=... -P generate_answers.cmake
 
 cmake_policy(VERSION 3.20)  # empty fields are list elements too; IN_LIST
 
@@ -24,6 +25,8 @@ set(kinds text word-processing spreadsheet database raster-image vector-drawing 
 
 file(STRINGS "${ANSWERS}" lines ENCODING UTF-8)
 set(inc "// Generated from res/answers.tsv and res/catalogue_*.tsv; do not edit.\n")
+set(leftovers_inc "${inc}")
+set(leftover_codes "")
 set(previous "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^#" OR line STREQUAL "")
@@ -46,7 +49,7 @@ foreach(line IN LISTS lines)
   list(GET fields 6 mime)
   list(GET fields 7 extensions)
   list(GET fields 8 puids)
-  if(NOT code MATCHES "^[1-9][0-9]*$" OR NOT version MATCHES "^(0|[1-9][0-9]*)$")
+  if(NOT code MATCHES "^[1-9][0-9]*$" OR NOT version MATCHES "^(0|[1-9][0-9]*|[*])$")
     message(FATAL_ERROR "${ANSWERS}: bad code or version: ${line}")
   endif()
   if(name STREQUAL "" OR NOT mime MATCHES "^[a-z]+/[a-z0-9.+-]+$")
@@ -73,10 +76,25 @@ foreach(line IN LISTS lines)
     message(FATAL_ERROR "${ANSWERS}: basis is empty, 'sibling N' or 'stream NAME': ${line}")
   endif()
 
+  # A row for any version an earlier recogniser left: one per code, for
+  # every basis, naming no catalogue entry (its version is not known).
+  if(version STREQUAL "*")
+    if(NOT basis STREQUAL "" OR NOT catalogue STREQUAL "" OR code IN_LIST leftover_codes)
+      message(FATAL_ERROR "${ANSWERS}: a version * row is one per code, with no basis and no catalogue: ${line}")
+    endif()
+    list(APPEND leftover_codes ${code})
+    set(target leftovers_inc)
+    set(version 0)
+  else()
+    set(target inc)
+  endif()
+
   # Rows ascend by code, then version; a pair's row for every basis comes
   # first, its rows for one basis after it.
   math(EXPR key "${code} * 1000 + ${version}")
-  if(basis STREQUAL "")
+  if(target STREQUAL "leftovers_inc")
+    # Kept apart from the ordered rows.
+  elseif(basis STREQUAL "")
     if(NOT previous STREQUAL "" AND NOT key GREATER previous)
       message(FATAL_ERROR "${ANSWERS}: rows must ascend by code, then version: ${line}")
     endif()
@@ -118,16 +136,26 @@ foreach(line IN LISTS lines)
     endif()
   endif()
 
-  string(APPEND inc "    {${code}, ${version}, ${sibling}, ${stream}, \"${name}\", \"${catalogue_names}\", ${first_id}, "
+  string(APPEND ${target} "    {${code}, ${version}, ${sibling}, ${stream}, \"${name}\", \"${catalogue_names}\", ${first_id}, "
     "\"${kind}\", \"${mime}\", \"${extensions}\", \"${main}\", \"${others}\"},\n")
 endforeach()
 
-set(old "")
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-endif()
-if(NOT old STREQUAL "${inc}")
-  get_filename_component(dir "${OUTPUT}" DIRECTORY)
-  file(MAKE_DIRECTORY "${dir}")
-  file(WRITE "${OUTPUT}" "${inc}")
-endif()
+foreach(code IN LISTS leftover_codes)
+  if(NOT inc MATCHES "\n    {${code}, ")
+    message(FATAL_ERROR "${ANSWERS}: the version * row of code ${code} has no row of the code beside it")
+  endif()
+endforeach()
+
+function(write_if_changed path text)
+  set(old "")
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+  endif()
+  if(NOT old STREQUAL "${text}")
+    get_filename_component(dir "${path}" DIRECTORY)
+    file(MAKE_DIRECTORY "${dir}")
+    file(WRITE "${path}" "${text}")
+  endif()
+endfunction()
+write_if_changed("${OUTPUT}" "${inc}")
+write_if_changed("${LEFTOVERS}" "${leftovers_inc}")

@@ -379,7 +379,7 @@ bool DescribeAnswer(std::int32_t code, std::uint32_t version, const PelluxResult
         FillDescription(*row, true, out);
         return true;
     }
-    if (const plx::AnswerRow* row = plx::FindFirstOfCode(code)) {
+    if (const plx::AnswerRow* row = plx::FindLeftoverVersion(code)) {
         FillDescription(*row, false, out);
         out->version = version;
         return true;

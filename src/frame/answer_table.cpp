@@ -10,6 +10,10 @@ const AnswerRow AnswerTable[] = {
 #include "answer_rows.inc"
 };
 const std::size_t kAnswerRows = sizeof AnswerTable / sizeof AnswerTable[0];
+const AnswerRow LeftoverVersionRows[] = {
+#include "answer_leftovers.inc"
+};
+const std::size_t kLeftoverVersionRows = sizeof LeftoverVersionRows / sizeof LeftoverVersionRows[0];
 
 namespace {
 
@@ -49,9 +53,11 @@ const AnswerRow* FindAnswer(std::int32_t code, std::uint32_t version, std::int32
     return general;
 }
 
-const AnswerRow* FindFirstOfCode(std::int32_t code) {
-    const std::size_t i = LowerBound(code, 0);
-    return i < kAnswerRows && AnswerTable[i].code == code ? &AnswerTable[i] : nullptr;
+const AnswerRow* FindLeftoverVersion(std::int32_t code) {
+    for (std::size_t i = 0; i < kLeftoverVersionRows; ++i) {
+        if (LeftoverVersionRows[i].code == code) return &LeftoverVersionRows[i];
+    }
+    return nullptr;
 }
 
 }  // namespace plx
@@ -69,9 +75,10 @@ void Fill(const AnswerRow& row, bool exact, PelluxDescription* out) {
     out->version = row.version;
     out->sibling = row.sibling > 0 ? row.sibling : 0;
     out->exact = exact ? 1 : 0;
-    out->catalogueId = row.catalogueId;
+    // A row that only stands in for the pair names no catalogue entry.
+    out->catalogueId = exact ? row.catalogueId : 0;
     out->name = row.name;
-    out->catalogueName = row.catalogueName;
+    out->catalogueName = exact ? row.catalogueName : "";
     out->kind = row.kind;
     out->mime = row.mime;
     out->extensions = row.extensions;
@@ -99,7 +106,7 @@ extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxDescribe(std::int32_t co
         plx::Fill(*row, true, out);
         return 1;
     }
-    if (const plx::AnswerRow* row = plx::FindFirstOfCode(code)) {
+    if (const plx::AnswerRow* row = plx::FindLeftoverVersion(code)) {
         plx::Fill(*row, false, out);
         out->version = version;
         return 1;

@@ -27,12 +27,18 @@ struct AnswerRow {
 
 extern const AnswerRow AnswerTable[];
 extern const std::size_t kAnswerRows;
+// One row per code whose recogniser leaves the version slot alone (version
+// * in res/answers.tsv): the code with a version index an earlier
+// recogniser left there.
+extern const AnswerRow LeftoverVersionRows[];
+extern const std::size_t kLeftoverVersionRows;
 
 // The row that describes the pair, preferring one for the sibling
 // identifier (> 0) or stream name (non-null) that decided; nullptr when the
 // table has no row for the pair.
 const AnswerRow* FindAnswer(std::int32_t code, std::uint32_t version, std::int32_t sibling, const char* stream);
-// The code's first row: for a version no recogniser was expected to leave.
-const AnswerRow* FindFirstOfCode(std::int32_t code);
+// The code's row for a version index left by an earlier recogniser, or
+// nullptr when the code's recogniser always writes its own.
+const AnswerRow* FindLeftoverVersion(std::int32_t code);
 
 }  // namespace plx

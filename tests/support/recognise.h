@@ -6,6 +6,9 @@
 #include <memory>
 #include <ostream>
 
+#include <gtest/gtest.h>
+
+#include "frame/answer_table.h"
 #include "frame/context.h"
 #include "pellux/pellux.h"
 #include "support/bytes.h"
@@ -31,6 +34,21 @@ struct CheckOptions {
     std::uint32_t versionBefore = kUntouched;
 };
 
+// Every pair a recogniser writes must have its exact row in the answer
+// table: so each recogniser's test table checks the answer table too. The
+// library's answer may also carry an index an earlier recogniser left, for
+// a code recorded as one whose recogniser leaves the slot alone.
+inline void ExpectAnswerRow(std::int32_t code, std::uint32_t version, std::uint32_t versionBefore,
+                            bool leftoverAllowed = false) {
+    if (code <= 0 || version == versionBefore) return;
+    if (leftoverAllowed && FindLeftoverVersion(code) != nullptr) return;
+    const AnswerRow* row = FindAnswer(code, version, 0, nullptr);
+    if (row == nullptr || row->code != code || row->version != version) {
+        ADD_FAILURE() << "no answer-table row for code " << code << ", version " << version
+                      << " (res/answers.tsv)";
+    }
+}
+
 // Runs one recogniser over exactly bytes.size() bytes of freshly allocated
 // memory: under AddressSanitizer any read past the header is reported.
 inline Result RunCheck(Recogniser check, const Bytes& bytes, CheckOptions options = {}) {
@@ -46,6 +64,7 @@ inline Result RunCheck(Recogniser check, const Bytes& bytes, CheckOptions option
     const std::int32_t code = check();
     const Result result{code, recognitionContext.version};
     recognitionContext = saved;
+    ExpectAnswerRow(result.code, result.version, options.versionBefore);
     return result;
 }
 
@@ -54,6 +73,7 @@ inline Result Identify(const Bytes& bytes, std::int32_t hint = 0) {
     std::uint32_t version = kUntouched;
     const std::int32_t code =
         PelluxBlock(bytes.data(), static_cast<std::int32_t>(bytes.size()), hint, &version);
+    ExpectAnswerRow(code, version, kUntouched, true);
     return {code, version};
 }
 
