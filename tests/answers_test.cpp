@@ -232,13 +232,20 @@ TEST(AnswerTable, TheBasisDecidesTheDescription) {
 TEST(AnswerTable, UnknownVersionsAndCodesAreSaidToBeSo) {
     // A version index an earlier recogniser left in the shared slot (the
     // plotter-file test writes none; 2 comes from the DXF test that ran
-    // before it): the code's first row, not marked exact.
+    // before it): the code's row for any version, not marked exact, naming
+    // no catalogue entry.
     PelluxDescription d{};
     d.size = sizeof d;
     EXPECT_EQ(PelluxDescribe(604, 2, nullptr, &d), 1);
     EXPECT_EQ(d.exact, 0);
     EXPECT_EQ(d.version, 2u);
     EXPECT_STREQ(d.name, "HP-GL plotter file");
+    EXPECT_EQ(d.catalogueId, 0);
+    EXPECT_STREQ(d.catalogueName, "");
+    // A code whose recogniser always writes its version has no such row:
+    // an index without a row is unknown.
+    EXPECT_EQ(PelluxDescribe(504, 7, nullptr, &d), 0);
+    EXPECT_STREQ(d.name, "unknown format");
 
     EXPECT_EQ(PelluxDescribe(9999, 0, nullptr, &d), 0);
     EXPECT_STREQ(d.name, "unknown format");
@@ -361,6 +368,71 @@ TEST(Basis, AnswersAreThoseOfTheLegacyCallsAndNamedInTheTable) {
     small.size = sizeof small - 4;
     EXPECT_EQ(PelluxIdentify(nullptr, nullptr, "x", 1, 0, &small), PELLUX_ERR_ARGUMENT);
     EXPECT_EQ(PelluxIdentify(nullptr, nullptr, "x", 1, 0, nullptr), PELLUX_ERR_ARGUMENT);
+}
+
+TEST(Basis, StructuresOfOtherSizesAndContradictoryArgumentsAreTold) {
+    // Any size from the first release's on; nothing written past it.
+    struct Guarded {
+        PelluxResult result;
+        unsigned char after[16];
+    } guarded;
+    std::memset(&guarded, 0xEE, sizeof guarded);
+    guarded.result.size = sizeof guarded;
+    const Bytes png = Bytes("\x89PNG\r\n\x1A\n").resized(64);
+    EXPECT_EQ(PelluxIdentify(nullptr, nullptr, png.data(), static_cast<std::int32_t>(png.size()), 0, &guarded.result),
+              504);
+    EXPECT_EQ(guarded.result.size, sizeof guarded);
+    EXPECT_EQ(guarded.result.code, 504);
+    for (unsigned char b : guarded.after) EXPECT_EQ(b, 0xEE);
+
+    PelluxResult r = EmptyResult();
+    r.size = PELLUX_RESULT_SIZE_V1;
+    EXPECT_EQ(PelluxIdentify(nullptr, nullptr, png.data(), static_cast<std::int32_t>(png.size()), 0, &r), 504);
+
+    // Arguments that name no input or two: refused, the result untouched.
+    static const FileIoProcs kNoProcs = {};
+    struct Case {
+        const char* path;
+        const FileIoProcs* procs;
+        const void* bytes;
+        std::int32_t length;
+        const char* what;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, 5, "null bytes with a length"},
+        {"samples/png.png", nullptr, png.data(), 8, "a path and bytes"},
+        {nullptr, &kNoProcs, png.data(), 8, "procs without a path"},
+        {nullptr, &kNoProcs, nullptr, 0, "procs alone"},
+    };
+    for (const Case& c : cases) {
+        PelluxResult refused = EmptyResult();
+        refused.code = 77;
+        EXPECT_EQ(PelluxIdentify(c.path, c.procs, c.bytes, c.length, 0, &refused), PELLUX_ERR_ARGUMENT) << c.what;
+        EXPECT_EQ(refused.code, 77) << c.what;
+    }
+    // Null bytes of length 0 are an empty block, as PelluxBlock takes them.
+    std::uint32_t version = 0;
+    PelluxResult empty = EmptyResult();
+    EXPECT_EQ(PelluxIdentify(nullptr, nullptr, nullptr, 0, 0, &empty), PelluxBlock(nullptr, 0, 0, &version));
+
+    // A basis too small to hold what the description reads is refused, not
+    // passed over.
+    PelluxResult shortBasis = EmptyResult();
+    shortBasis.size = PELLUX_RESULT_SIZE_V1 - 1;
+    PelluxDescription d{};
+    d.size = sizeof d;
+    EXPECT_EQ(PelluxDescribe(504, 0, &shortBasis, &d), PELLUX_ERR_ARGUMENT);
+    struct GuardedDescription {
+        PelluxDescription description;
+        unsigned char after[16];
+    } guardedDescription;
+    std::memset(&guardedDescription, 0xEE, sizeof guardedDescription);
+    guardedDescription.description.size = sizeof guardedDescription;
+    EXPECT_EQ(PelluxDescribe(504, 0, nullptr, &guardedDescription.description), 1);
+    EXPECT_STREQ(guardedDescription.description.mime, "image/png");
+    for (unsigned char b : guardedDescription.after) EXPECT_EQ(b, 0xEE);
+    guardedDescription.description.size = PELLUX_DESCRIPTION_SIZE_V1 - 1;
+    EXPECT_EQ(PelluxDescribe(504, 0, nullptr, &guardedDescription.description), PELLUX_ERR_ARGUMENT);
 }
 
 // Each caller's structure holds its own call's basis, whatever other

@@ -12,6 +12,7 @@
 #ifndef PELLUX_PELLUX_H
 #define PELLUX_PELLUX_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 /* The version of this header. Compare with the version the loaded library
@@ -227,12 +228,20 @@ enum {
     PELLUX_EVIDENCE_WEAK = 4        /* three fixed bytes or fewer alone */
 };
 
-/* PelluxIdentify's and PelluxDescribe's result when the structure's size
- * field is smaller than the structure this header declares. */
+/* PelluxIdentify's and PelluxDescribe's result for arguments they cannot
+ * take: a null or too small structure, or inputs that contradict each other
+ * (see each call). Nothing is identified or described. */
 #define PELLUX_ERR_ARGUMENT (-4)
 
 #define PELLUX_BASIS_NAME_MAX 64
 
+/* The structures below may grow at their ends in later releases. The
+ * caller sets size to the size of the structure it was built with
+ * (sizeof); the library accepts any size from the first release's
+ * (PELLUX_RESULT_SIZE_V1, PELLUX_DESCRIPTION_SIZE_V1) on and writes no byte
+ * past it, so a program built against this header keeps working with
+ * later libraries, and one built against a later header with this one as
+ * far as these fields go. */
 typedef struct PelluxResult {
     uint32_t size;        /* set by the caller: sizeof(PelluxResult) */
     int32_t code;         /* the same as the function's result */
@@ -248,12 +257,17 @@ typedef struct PelluxResult {
     char refinement[PELLUX_BASIS_NAME_MAX];
 } PelluxResult;
 
+/* The size of PelluxResult as first released; never changes. */
+#define PELLUX_RESULT_SIZE_V1 (offsetof(PelluxResult, refinement) + PELLUX_BASIS_NAME_MAX)
+
 #if !defined(_WIN32)
 /* Identifies the file at path (through procs when it is not null) or, when
  * path is null, the block of length bytes at bytes. Returns what PelluxFile
  * or PelluxBlock return for the same input and hint, and fills *result.
- * PELLUX_ERR_ARGUMENT, with nothing identified, when result is null or
- * result->size is too small. */
+ * PELLUX_ERR_ARGUMENT, with nothing identified (and *result untouched),
+ * when result is null or result->size is below PELLUX_RESULT_SIZE_V1, when
+ * both path and bytes are given, when procs is given without path, or when
+ * bytes is null with a length above 0. */
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxIdentify(const char *path, const FileIoProcs *procs, const void *bytes,
                                                  int32_t length, int32_t hint, PelluxResult *result);
 #endif
@@ -263,7 +277,7 @@ typedef struct PelluxDescription {
     int32_t code;                /* the pair described */
     uint32_t version;
     int32_t sibling;             /* > 0: this row describes answers of that sibling identifier */
-    int32_t exact;               /* 1: a row for the pair; 0: the code's nearest row stood in */
+    int32_t exact;               /* 1: a row for the pair; 0: the code's row for any version stood in */
     int32_t catalogueId;         /* first ID of the catalogue entry, 0 for none */
     /* The strings below are the library's constant data; never freed. */
     const char *name;            /* what a person calls the format */
@@ -276,14 +290,20 @@ typedef struct PelluxDescription {
     const char *otherPuids;      /* further PRONOM identifiers, comma-separated; "" for none */
 } PelluxDescription;
 
+/* The size of PelluxDescription as first released; never changes. */
+#define PELLUX_DESCRIPTION_SIZE_V1 (offsetof(PelluxDescription, otherPuids) + sizeof(const char *))
+
 #if !defined(_WIN32)
 /* Describes an answer. basis may be null; given, a sibling's answer is
  * described by that identifier's own row where the table has one (1125:
- * Word 97-2003, not the Word 6/95 pair it maps to). Returns 1 for a row of
- * the pair, 0 when the code is unknown to the table (the description then
- * names "unknown format"), PELLUX_ERR_ARGUMENT for a null or too small
- * out. A code the table knows with a version it does not know gets the
- * code's first row, marked exact = 0. */
+ * Word 97-2003, not the Word 6/95 pair it maps to), and a compound
+ * stream's by the stream's. Returns 1 for a row of the pair, 0 when the
+ * table has none (the description then names "unknown format"),
+ * PELLUX_ERR_ARGUMENT for a null out or an out or basis whose size is
+ * below its first release's. A code whose recogniser can leave an earlier
+ * recogniser's version index in place gets, for an index without a row,
+ * the code's row for any version: returned as 1 with exact = 0 and no
+ * catalogue entry. */
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxDescribe(int32_t code, uint32_t version, const PelluxResult *basis,
                                                  PelluxDescription *out);
 

@@ -67,23 +67,28 @@ const AnswerRow* FindLeftoverVersion(std::int32_t code) {
 namespace plx {
 namespace {
 
+// The first release's layout is frozen: later fields go after otherPuids.
+static_assert(PELLUX_DESCRIPTION_SIZE_V1 == 6 * sizeof(std::int32_t) + 7 * sizeof(const char*));
+
 void Fill(const AnswerRow& row, bool exact, PelluxDescription* out) {
-    const std::uint32_t size = out->size;
-    *out = PelluxDescription{};
-    out->size = size;
-    out->code = row.code;
-    out->version = row.version;
-    out->sibling = row.sibling > 0 ? row.sibling : 0;
-    out->exact = exact ? 1 : 0;
+    PelluxDescription full{};
+    full.code = row.code;
+    full.version = row.version;
+    full.sibling = row.sibling > 0 ? row.sibling : 0;
+    full.exact = exact ? 1 : 0;
     // A row that only stands in for the pair names no catalogue entry.
-    out->catalogueId = exact ? row.catalogueId : 0;
-    out->name = row.name;
-    out->catalogueName = exact ? row.catalogueName : "";
-    out->kind = row.kind;
-    out->mime = row.mime;
-    out->extensions = row.extensions;
-    out->puid = row.puid;
-    out->otherPuids = row.otherPuids;
+    full.catalogueId = exact ? row.catalogueId : 0;
+    full.name = row.name;
+    full.catalogueName = exact ? row.catalogueName : "";
+    full.kind = row.kind;
+    full.mime = row.mime;
+    full.extensions = row.extensions;
+    full.puid = row.puid;
+    full.otherPuids = row.otherPuids;
+    // An earlier, shorter or a later, longer structure: nothing is written
+    // past either end, and size stays the caller's.
+    full.size = out->size;
+    std::memcpy(out, &full, out->size < sizeof full ? out->size : sizeof full);
 }
 
 constexpr AnswerRow kUnknownAnswer = {0, 0, -1, nullptr, "unknown format", "", 0, "other",
@@ -95,10 +100,11 @@ constexpr AnswerRow kUnknownAnswer = {0, 0, -1, nullptr, "unknown format", "", 0
 extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxDescribe(std::int32_t code, std::uint32_t version,
                                                                 const PelluxResult* basis,
                                                                 PelluxDescription* out) {
-    if (out == nullptr || out->size < sizeof(PelluxDescription)) return PELLUX_ERR_ARGUMENT;
+    if (out == nullptr || out->size < PELLUX_DESCRIPTION_SIZE_V1) return PELLUX_ERR_ARGUMENT;
+    if (basis != nullptr && basis->size < PELLUX_RESULT_SIZE_V1) return PELLUX_ERR_ARGUMENT;
     std::int32_t sibling = 0;
     const char* stream = nullptr;
-    if (basis != nullptr && basis->size >= sizeof(PelluxResult)) {
+    if (basis != nullptr) {
         if (basis->basis == PELLUX_BASIS_SIBLING) sibling = basis->sibling;
         if (basis->basis == PELLUX_BASIS_COMPOUND) stream = basis->basisName;
     }
@@ -118,7 +124,7 @@ extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxDescribe(std::int32_t co
 }
 
 extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxAnswerRow(std::uint32_t index, PelluxDescription* out) {
-    if (out == nullptr || out->size < sizeof(PelluxDescription)) return PELLUX_ERR_ARGUMENT;
+    if (out == nullptr || out->size < PELLUX_DESCRIPTION_SIZE_V1) return PELLUX_ERR_ARGUMENT;
     if (index >= plx::kAnswerRows) return 0;
     plx::Fill(plx::AnswerTable[index], true, out);
     return 1;

@@ -208,19 +208,26 @@ void CopyName(char (&to)[PELLUX_BASIS_NAME_MAX], const char* from) {
 // The basis of the call that just ended, for the caller. Failures have
 // none, and an unrecognised input none but the foreign signature that kept
 // it from the recognisers.
+// The first release's layout is frozen: later fields go after refinement.
+static_assert(PELLUX_RESULT_SIZE_V1 == 7 * sizeof(std::int32_t) + 2 * PELLUX_BASIS_NAME_MAX);
+
 void FillResult(std::int32_t code, std::uint32_t version, PelluxResult* result) {
-    const std::uint32_t size = result->size;
-    *result = PelluxResult{};
-    result->size = size;
-    result->code = code;
-    result->version = code > 0 ? version : 0;
-    if (code < 0 || (code == 0 && callBasis.kind != BasisKind::Foreign)) return;
-    result->basis = static_cast<std::int32_t>(callBasis.kind);
-    result->evidence = static_cast<std::int32_t>(callBasis.evidence);
-    result->position = callBasis.position;
-    result->sibling = callBasis.sibling;
-    CopyName(result->basisName, callBasis.name);
-    CopyName(result->refinement, callBasis.refinement);
+    PelluxResult full{};
+    full.code = code;
+    full.version = code > 0 ? version : 0;
+    if (code > 0 || (code == 0 && callBasis.kind == BasisKind::Foreign)) {
+        full.basis = static_cast<std::int32_t>(callBasis.kind);
+        full.evidence = static_cast<std::int32_t>(callBasis.evidence);
+        full.position = callBasis.position;
+        full.sibling = callBasis.sibling;
+        CopyName(full.basisName, callBasis.name);
+        CopyName(full.refinement, callBasis.refinement);
+    }
+    // The caller's structure may be an earlier, shorter one or a later,
+    // longer one: no byte past either end is written, and size stays the
+    // caller's.
+    full.size = result->size;
+    std::memcpy(result, &full, result->size < sizeof full ? result->size : sizeof full);
 }
 
 }  // namespace
@@ -229,7 +236,12 @@ void FillResult(std::int32_t code, std::uint32_t version, PelluxResult* result) 
 extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxIdentify(const char* path, const FileIoProcs* procs,
                                                                 const void* bytes, std::int32_t length,
                                                                 std::int32_t hint, PelluxResult* result) {
-    if (result == nullptr || result->size < sizeof(PelluxResult)) return PELLUX_ERR_ARGUMENT;
+    if (result == nullptr || result->size < PELLUX_RESULT_SIZE_V1) return PELLUX_ERR_ARGUMENT;
+    // One input, named one way: a path (with or without procs) or a block.
+    if ((path != nullptr && bytes != nullptr) || (procs != nullptr && path == nullptr) ||
+        (path == nullptr && bytes == nullptr && length > 0)) {
+        return PELLUX_ERR_ARGUMENT;
+    }
     const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
     std::uint32_t version = 0;
     const std::int32_t code = path != nullptr ? plx::IdentifyFile(path, hint, &version, procs)
