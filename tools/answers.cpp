@@ -60,7 +60,9 @@ std::string ExtensionOf(const std::string& path) {
 
 Answer DescribeIdentified(const Identification& result) {
     PelluxDescription d = EmptyDescription();
-    if (!DescribeAnswer(result.code, result.version, &result.basis, &d)) {
+    // A result made up by the tool (the summary's) carries no basis.
+    const PelluxResult* basis = result.basis.size != 0 ? &result.basis : nullptr;
+    if (!DescribeAnswer(result.code, result.version, basis, &d)) {
         Answer unknown;
         unknown.code = result.code;
         unknown.version = result.version;
