@@ -795,9 +795,10 @@ TEST(Output, TheBasisDecidesTheDescriptionOfOnePair) {
     for (const Json* r : {&bySibling, &byStream}) {
         EXPECT_EQ((*r)["code"].number, 49);
         EXPECT_EQ((*r)["version"].number, 1);
-        EXPECT_EQ((*r)["evidence"].text, "structure");
         EXPECT_EQ((*r)["mime"].text, "application/msword");
     }
+    EXPECT_EQ(bySibling["evidence"].text, "external");
+    EXPECT_EQ(byStream["evidence"].text, "structure");
     EXPECT_EQ(bySibling["name"].text, "Microsoft Word 97-2003 Document");
     EXPECT_EQ(Strings(bySibling["puid"]), std::vector<std::string>{"fmt/40"});
     EXPECT_EQ(bySibling["basis"]["step"].text, "sibling");

@@ -100,6 +100,7 @@ const char* EvidenceName(const PelluxResult& basis) {
         case PELLUX_EVIDENCE_STRUCTURE: return "structure";
         case PELLUX_EVIDENCE_STATISTICS: return "statistics";
         case PELLUX_EVIDENCE_WEAK: return "weak";
+        case PELLUX_EVIDENCE_EXTERNAL: return "external";
         default: return "none";
     }
 }

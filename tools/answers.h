@@ -31,7 +31,7 @@ std::vector<Answer> AllAnswers();
 
 // "probe-order", "hint", "compound", "sibling", "foreign-signature", "none".
 const char* BasisStep(const PelluxResult& basis);
-// "signature", "structure", "statistics", "weak", "none".
+// "signature", "structure", "statistics", "weak", "external", "none".
 const char* EvidenceName(const PelluxResult& basis);
 // One line for people and CSV: "probe order 73: CheckPng", "sibling
 // identifier 1125", "compound stream WordDocument (Word 6/95)".

@@ -225,7 +225,8 @@ enum {
     PELLUX_EVIDENCE_SIGNATURE = 1,  /* four or more fixed bytes at fixed places */
     PELLUX_EVIDENCE_STRUCTURE = 2,  /* header fields checked against each other or the input's length */
     PELLUX_EVIDENCE_STATISTICS = 3, /* counts and ratios over the header */
-    PELLUX_EVIDENCE_WEAK = 4        /* three fixed bytes or fewer alone */
+    PELLUX_EVIDENCE_WEAK = 4,       /* three fixed bytes or fewer alone */
+    PELLUX_EVIDENCE_EXTERNAL = 5    /* the sibling library's answer, from tests of its own */
 };
 
 /* PelluxIdentify's and PelluxDescribe's result for arguments they cannot

@@ -18,11 +18,11 @@ void RecordStreamBasis(const char* streamName) {
 
 void RecordStreamRefinement(const char* refinement) { callBasis.refinement = refinement; }
 
-// The project's own sibling decides from the structure of the whole input
-// (chains, records, images followed to their ends); another sibling is
-// taken to be as careful.
+// Whatever sibling library is installed decides by tests of its own, which
+// this library cannot rate: its evidence is external. Recorded for every
+// identifier it gives, also one that maps to no format code.
 void RecordSiblingBasis(std::int32_t identifier) {
-    callBasis = CallBasis{BasisKind::Sibling, Evidence::Structure, 0, identifier, "sibling", ""};
+    callBasis = CallBasis{BasisKind::Sibling, Evidence::External, 0, identifier, "sibling", ""};
 }
 
 }  // namespace plx

@@ -18,6 +18,7 @@ enum class Evidence : std::int32_t {
     Structure = 2,   // header fields checked against each other or the input's length
     Statistics = 3,  // counts and ratios over the header
     Weak = 4,        // three fixed bytes or fewer alone
+    External = 5,    // the sibling library's answer, from tests of its own
 };
 
 // Which step decided; the values of PELLUX_BASIS_*.

@@ -103,7 +103,7 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
         const std::int32_t identifier = IdentifyExternally(
             recognitionContext.header, recognitionContext.headerLen, procs != nullptr ? ProcsSeek : FileSeek,
             procs != nullptr ? ProcsRead : FileRead, &code, outVersion);
-        if (code != 0) RecordSiblingBasis(identifier);
+        if (identifier > 0) RecordSiblingBasis(identifier);
     }
 
     if (procs != nullptr) {
@@ -137,7 +137,7 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
     if (code == 0) {
         const std::int32_t identifier = IdentifyExternally(recognitionContext.header, recognitionContext.headerLen,
                                                            nullptr, nullptr, &code, outVersion);
-        if (code != 0) RecordSiblingBasis(identifier);
+        if (identifier > 0) RecordSiblingBasis(identifier);
     }
 
     ReleaseHeader(capacity);
@@ -196,7 +196,8 @@ static_assert(static_cast<std::int32_t>(BasisKind::Hint) == PELLUX_BASIS_HINT &&
 static_assert(static_cast<std::int32_t>(Evidence::Signature) == PELLUX_EVIDENCE_SIGNATURE &&
               static_cast<std::int32_t>(Evidence::Structure) == PELLUX_EVIDENCE_STRUCTURE &&
               static_cast<std::int32_t>(Evidence::Statistics) == PELLUX_EVIDENCE_STATISTICS &&
-              static_cast<std::int32_t>(Evidence::Weak) == PELLUX_EVIDENCE_WEAK);
+              static_cast<std::int32_t>(Evidence::Weak) == PELLUX_EVIDENCE_WEAK &&
+              static_cast<std::int32_t>(Evidence::External) == PELLUX_EVIDENCE_EXTERNAL);
 
 void CopyName(char (&to)[PELLUX_BASIS_NAME_MAX], const char* from) {
     const std::size_t length = std::strlen(from);
@@ -215,7 +216,10 @@ void FillResult(std::int32_t code, std::uint32_t version, PelluxResult* result) 
     PelluxResult full{};
     full.code = code;
     full.version = code > 0 ? version : 0;
-    if (code > 0 || (code == 0 && callBasis.kind == BasisKind::Foreign)) {
+    // An unrecognised input keeps the basis of the foreign signature that
+    // kept it from the recognisers, or of the sibling identifier that maps
+    // to no format code.
+    if (code > 0 || (code == 0 && (callBasis.kind == BasisKind::Foreign || callBasis.kind == BasisKind::Sibling))) {
         full.basis = static_cast<std::int32_t>(callBasis.kind);
         full.evidence = static_cast<std::int32_t>(callBasis.evidence);
         full.position = callBasis.position;
