@@ -6,7 +6,10 @@
 
 cmake_policy(VERSION 3.20)  # empty fields are list elements too; IN_LIST
 
-# Catalogue names by first ID, from both catalogue sources.
+# Catalogue names by first ID, from both catalogue sources; a format
+# entry's pair (code, and the version text without the ASCII entries'
+# system letter M, A or X), a family's codes.
+set(format_ids "")
 foreach(file IN ITEMS "${FORMATS}" "${FAMILIES}")
   file(STRINGS "${file}" lines ENCODING UTF-8)
   foreach(line IN LISTS lines)
@@ -16,7 +19,22 @@ foreach(file IN ITEMS "${FORMATS}" "${FAMILIES}")
     string(REPLACE "\t" ";" fields "${line}")
     list(GET fields 0 id)
     list(GET fields 1 name)
+    list(GET fields 2 codes)
     set(catalogue_${id} "${name}")
+    if(file STREQUAL "${FORMATS}")
+      list(GET fields 3 version_text)
+      math(EXPR entry_code "${codes}")  # "01" -> 1
+      string(REGEX REPLACE "[MAX]$" "" entry_version "${version_text}")
+      set(format_pair_${id} "${entry_code}/${entry_version}")
+      list(APPEND format_ids ${id})
+    else()
+      set(family_codes_${id} "")
+      string(REPLACE "," ";" listed "${codes}")
+      foreach(listed_code IN LISTS listed)
+        math(EXPR listed_code "${listed_code}")
+        list(APPEND family_codes_${id} ${listed_code})
+      endforeach()
+    endif()
   endforeach()
 endforeach()
 
@@ -27,7 +45,8 @@ file(STRINGS "${ANSWERS}" lines ENCODING UTF-8)
 set(inc "// Generated from res/answers.tsv and res/catalogue_*.tsv; do not edit.\n")
 set(leftovers_inc "${inc}")
 set(leftover_codes "")
-set(previous "")
+set(previous_code "")
+set(previous_version "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^#" OR line STREQUAL "")
     continue()
@@ -91,15 +110,16 @@ foreach(line IN LISTS lines)
 
   # Rows ascend by code, then version; a pair's row for every basis comes
   # first, its rows for one basis after it.
-  math(EXPR key "${code} * 1000 + ${version}")
   if(target STREQUAL "leftovers_inc")
     # Kept apart from the ordered rows.
   elseif(basis STREQUAL "")
-    if(NOT previous STREQUAL "" AND NOT key GREATER previous)
+    if(NOT previous_code STREQUAL "" AND (code LESS previous_code OR
+        (code EQUAL previous_code AND NOT version GREATER previous_version)))
       message(FATAL_ERROR "${ANSWERS}: rows must ascend by code, then version: ${line}")
     endif()
-    set(previous ${key})
-  elseif(NOT key EQUAL previous)
+    set(previous_code ${code})
+    set(previous_version ${version})
+  elseif(NOT code EQUAL previous_code OR NOT version EQUAL previous_version)
     message(FATAL_ERROR "${ANSWERS}: a basis row follows its pair's row: ${line}")
   endif()
 
@@ -110,6 +130,16 @@ foreach(line IN LISTS lines)
     foreach(id IN LISTS ids)
       if(NOT DEFINED catalogue_${id})
         message(FATAL_ERROR "${ANSWERS}: catalogue ID ${id} has no entry: ${line}")
+      endif()
+      # A format entry names this very pair; a family lists this code.
+      if(DEFINED format_pair_${id})
+        if(NOT format_pair_${id} STREQUAL "${code}/${version}")
+          message(FATAL_ERROR "${ANSWERS}: catalogue entry ${id} is for ${format_pair_${id}}, "
+            "not ${code}/${version}: ${line}")
+        endif()
+        set(cited_${id} YES)
+      elseif(NOT code IN_LIST family_codes_${id})
+        message(FATAL_ERROR "${ANSWERS}: catalogue family ${id} does not list code ${code}: ${line}")
       endif()
       if(catalogue_names STREQUAL "")
         set(catalogue_names "${catalogue_${id}}")
@@ -138,6 +168,14 @@ foreach(line IN LISTS lines)
 
   string(APPEND ${target} "    {${code}, ${version}, ${sibling}, ${stream}, \"${name}\", \"${catalogue_names}\", ${first_id}, "
     "\"${kind}\", \"${mime}\", \"${extensions}\", \"${main}\", \"${others}\"},\n")
+endforeach()
+
+# Every format entry stands beside its pair's answer.
+foreach(id IN LISTS format_ids)
+  if(NOT cited_${id})
+    message(FATAL_ERROR "${ANSWERS}: no row for ${format_pair_${id}} names catalogue entry ${id} "
+      "(${catalogue_${id}})")
+  endif()
 endforeach()
 
 foreach(code IN LISTS leftover_codes)

@@ -93,8 +93,8 @@ TEST(AnswerTable, NamesTypesAndIdentifiesPairsOfEveryKind) {
         {19, 1, "Rich Text Format (RTF) document", "word-processing", "application/rtf", "fmt/45",
          "Microsoft RTF (Rich Text Format)"},
         {111, 0, "Lotus Word Pro document", "word-processing", "application/vnd.lotus-wordpro", "x-fmt/340", ""},
-        {46, 0, "Interleaf 8 or later document", "word-processing", "application/octet-stream", "x-fmt/329",
-         "Interleaf Publisher"},
+        // The catalogue's Interleaf family lists code 35 only.
+        {46, 0, "Interleaf 8 or later document", "word-processing", "application/octet-stream", "x-fmt/329", ""},
         {21, 4, "Microsoft Excel 5.0/95 workbook", "spreadsheet", "application/vnd.ms-excel", "fmt/59", "Excel 5.0"},
         {20, 3, "Lotus 1-2-3 4.0 worksheet", "spreadsheet", "application/vnd.lotus-1-2-3", "x-fmt/116",
          "Lotus 123 4.0"},

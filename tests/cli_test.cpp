@@ -723,7 +723,7 @@ TEST(Output, NamesFollowTheAnswerTableAndCatalogueNamesStandBeside) {
          "Microsoft RTF (Rich Text Format)", "word-processing", "application/rtf",
          {"fmt/45", "fmt/50", "fmt/52", "fmt/53", "fmt/355"}},
         // No catalogue entry at all.
-        {"interleaf-8.doc", "Interleaf 8 or later document", "Interleaf Publisher", nullptr, "word-processing",
+        {"interleaf-8.doc", "Interleaf 8 or later document", nullptr, nullptr, "word-processing",
          "application/octet-stream", {"x-fmt/329"}},
         {"mt2.mt2", "File starting 80 MT2", nullptr, nullptr, "other", "application/octet-stream", {}},
         {"png.png", "Portable Network Graphics (PNG)", nullptr, nullptr, "raster-image", "image/png",
@@ -1641,12 +1641,10 @@ TEST(Catalogue, ListsEveryAnswerWithItsCatalogueEntry) {
     }
     EXPECT_TRUE(png);
     EXPECT_TRUE(word97);
-    // Every format entry of the catalogue stands beside some answer; but
+    // Every format entry of the catalogue stands beside some answer, also
     // "Interleaf Publisher 5.2", which the catalogue files under the code
-    // of Digital WPS-PLUS (45), whose signature only that product's files
-    // carry.
+    // of Digital WPS-PLUS (45).
     for (std::uint32_t id = 20; id < 576; id += 4) {
-        if (id == 368) continue;
         char name[128];
         ASSERT_GT(PelluxLoadString(id, name, sizeof name), 0) << id;
         EXPECT_TRUE(catalogueNames.count(name)) << id << " " << name;
