@@ -87,12 +87,15 @@ foreach(line IN LISTS lines)
   # The basis: any, a sibling identifier, or a compound document's stream.
   set(sibling -1)
   set(stream "nullptr")
-  if(basis MATCHES "^sibling ([0-9]+)$")
+  set(unknown_basis false)
+  if(basis STREQUAL "basis unknown")
+    set(unknown_basis true)
+  elseif(basis MATCHES "^sibling ([0-9]+)$")
     set(sibling ${CMAKE_MATCH_1})
   elseif(basis MATCHES "^stream ([A-Za-z0-9_ ]+)$")
     set(stream "\"${CMAKE_MATCH_1}\"")
   elseif(NOT basis STREQUAL "")
-    message(FATAL_ERROR "${ANSWERS}: basis is empty, 'sibling N' or 'stream NAME': ${line}")
+    message(FATAL_ERROR "${ANSWERS}: basis is empty, 'sibling N', 'stream NAME' or 'basis unknown': ${line}")
   endif()
 
   # A row for any version an earlier recogniser left: one per code, for
@@ -167,7 +170,7 @@ foreach(line IN LISTS lines)
   endif()
 
   string(APPEND ${target} "    {${code}, ${version}, ${sibling}, ${stream}, \"${name}\", \"${catalogue_names}\", ${first_id}, "
-    "\"${kind}\", \"${mime}\", \"${extensions}\", \"${main}\", \"${others}\"},\n")
+    "\"${kind}\", \"${mime}\", \"${extensions}\", \"${main}\", \"${others}\", ${unknown_basis}},\n")
 endforeach()
 
 # Every format entry stands beside its pair's answer.

@@ -122,8 +122,11 @@ TEST(AnswerTable, NamesTypesAndIdentifiesPairsOfEveryKind) {
         {107, 0, "Portable Document Format (PDF)", "other", "application/pdf", "fmt/14", "Adobe Acrobat PDF"},
         {105, 0, "File starting 80 MT2", "other", "application/octet-stream", "", ""},
     };
+    // As a recogniser's answer: the pair's row for every basis.
+    PelluxResult recogniser = EmptyResult();
+    recogniser.basis = PELLUX_BASIS_PROBE_ORDER;
     for (const Case& c : cases) {
-        const PelluxDescription d = Describe(c.code, c.version);
+        const PelluxDescription d = Describe(c.code, c.version, &recogniser);
         const std::string at = std::to_string(c.code) + "/" + std::to_string(c.version);
         EXPECT_EQ(d.exact, 1) << at;
         EXPECT_STREQ(d.name, c.name) << at;
@@ -218,11 +221,26 @@ TEST(AnswerTable, TheBasisDecidesTheDescription) {
     EXPECT_STREQ(bySibling.name, "Microsoft Word 97-2003 Document");
     EXPECT_STREQ(bySibling.puid, "fmt/40");
     EXPECT_EQ(bySibling.sibling, 1125);
-    for (const PelluxResult* basis : {static_cast<const PelluxResult*>(&compound), static_cast<const PelluxResult*>(nullptr)}) {
+    const PelluxDescription byStream = Describe(49, 1, &compound);
+    EXPECT_STREQ(byStream.name, "Microsoft Word 6.0/95 document (Macintosh character set)");
+    EXPECT_STREQ(byStream.puid, "fmt/39");
+    EXPECT_EQ(byStream.sibling, 0);
+    // A caller that cannot tell the basis (a null basis, one of none, the
+    // Windows tool) gets a name that favours neither source.
+    PelluxResult none = EmptyResult();
+    for (const PelluxResult* basis : {static_cast<const PelluxResult*>(nullptr), static_cast<const PelluxResult*>(&none)}) {
         const PelluxDescription d = Describe(49, 1, basis);
-        EXPECT_STREQ(d.name, "Microsoft Word 6.0/95 document (Macintosh character set)");
-        EXPECT_STREQ(d.puid, "fmt/39");
-        EXPECT_EQ(d.sibling, 0);
+        EXPECT_STREQ(d.name, "Microsoft Word 6.0/95 or 97-2003 document");
+        EXPECT_EQ(d.exact, 1);
+    }
+    // Every pair with rows for one basis has a name for an unknown basis
+    // that is not any one source's.
+    for (std::size_t i = 0; i < kAnswerRows; ++i) {
+        const AnswerRow& row = AnswerTable[i];
+        if (row.sibling < 0 && row.stream == nullptr) continue;
+        const AnswerRow* neutral = FindAnswerWithoutBasis(row.code, row.version);
+        ASSERT_NE(neutral, nullptr);
+        EXPECT_NE(neutral, &row) << row.code << "/" << row.version << " " << row.name;
     }
     // An identifier without a row of its own gets the pair's row.
     sibling.sibling = 1082;

@@ -349,49 +349,15 @@ std::int32_t IdentifyWithBasis(const char* path, const FileIoProcs* procs, const
     return code;
 }
 
-namespace {
-
-void FillDescription(const plx::AnswerRow& row, bool exact, PelluxDescription* out) {
-    const std::uint32_t size = out->size;
-    *out = PelluxDescription{};
-    out->size = size;
-    out->code = row.code;
-    out->version = row.version;
-    out->sibling = row.sibling > 0 ? row.sibling : 0;
-    out->exact = exact ? 1 : 0;
-    out->catalogueId = row.catalogueId;
-    out->name = row.name;
-    out->catalogueName = row.catalogueName;
-    out->kind = row.kind;
-    out->mime = row.mime;
-    out->extensions = row.extensions;
-    out->puid = row.puid;
-    out->otherPuids = row.otherPuids;
-}
-
-}  // namespace
-
-// The module's four exports have no description call: the tool holds the
-// same generated table.
+// The module's four exports have no description call: the tool links the
+// library's own description code (from its static archive) and, having no
+// basis, gets the name that favours none of a pair's sources.
 bool DescribeAnswer(std::int32_t code, std::uint32_t version, const PelluxResult* basis, PelluxDescription* out) {
-    const std::int32_t sibling = basis != nullptr && basis->basis == PELLUX_BASIS_SIBLING ? basis->sibling : 0;
-    if (const plx::AnswerRow* row = plx::FindAnswer(code, version, sibling, nullptr)) {
-        FillDescription(*row, true, out);
-        return true;
-    }
-    if (const plx::AnswerRow* row = plx::FindLeftoverVersion(code)) {
-        FillDescription(*row, false, out);
-        out->version = version;
-        return true;
-    }
-    return false;
+    const PelluxResult* known = basis != nullptr && basis->basis != PELLUX_BASIS_NONE ? basis : nullptr;
+    return plx::Describe(code, version, known, out) == 1;
 }
 
-bool AnswerRowAt(std::uint32_t index, PelluxDescription* out) {
-    if (index >= plx::kAnswerRows) return false;
-    FillDescription(plx::AnswerTable[index], true, out);
-    return true;
-}
+bool AnswerRowAt(std::uint32_t index, PelluxDescription* out) { return plx::DescribeRow(index, out) == 1; }
 
 std::string ErrorText(int error) {
     return std::strerror(error);

@@ -43,6 +43,7 @@ const AnswerRow* FindAnswer(std::int32_t code, std::uint32_t version, std::int32
     for (std::size_t i = LowerBound(code, version); i < kAnswerRows; ++i) {
         const AnswerRow& row = AnswerTable[i];
         if (row.code != code || row.version != version) break;
+        if (row.unknownBasis) continue;
         if (row.sibling < 0 && row.stream == nullptr) {
             general = &row;
         } else if ((sibling > 0 && row.sibling == sibling) ||
@@ -51,6 +52,15 @@ const AnswerRow* FindAnswer(std::int32_t code, std::uint32_t version, std::int32
         }
     }
     return general;
+}
+
+const AnswerRow* FindAnswerWithoutBasis(std::int32_t code, std::uint32_t version) {
+    for (std::size_t i = LowerBound(code, version); i < kAnswerRows; ++i) {
+        const AnswerRow& row = AnswerTable[i];
+        if (row.code != code || row.version != version) break;
+        if (row.unknownBasis) return &row;
+    }
+    return FindAnswer(code, version, 0, nullptr);
 }
 
 const AnswerRow* FindLeftoverVersion(std::int32_t code) {
@@ -62,8 +72,7 @@ const AnswerRow* FindLeftoverVersion(std::int32_t code) {
 
 }  // namespace plx
 
-// ---- Descriptions for hosts (POSIX) -----------------------------------------
-#if !defined(_WIN32)
+// ---- Descriptions ----------------------------------------------------------
 namespace plx {
 namespace {
 
@@ -92,42 +101,55 @@ void Fill(const AnswerRow& row, bool exact, PelluxDescription* out) {
 }
 
 constexpr AnswerRow kUnknownAnswer = {0, 0, -1, nullptr, "unknown format", "", 0, "other",
-                                      "application/octet-stream", "", "", ""};
+                                      "application/octet-stream", "", "", "", false};
 
 }  // namespace
-}  // namespace plx
 
-extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxDescribe(std::int32_t code, std::uint32_t version,
-                                                                const PelluxResult* basis,
-                                                                PelluxDescription* out) {
+std::int32_t Describe(std::int32_t code, std::uint32_t version, const PelluxResult* basis, PelluxDescription* out) {
     if (out == nullptr || out->size < PELLUX_DESCRIPTION_SIZE_V1) return PELLUX_ERR_ARGUMENT;
     if (basis != nullptr && basis->size < PELLUX_RESULT_SIZE_V1) return PELLUX_ERR_ARGUMENT;
-    std::int32_t sibling = 0;
-    const char* stream = nullptr;
-    if (basis != nullptr) {
-        if (basis->basis == PELLUX_BASIS_SIBLING) sibling = basis->sibling;
-        if (basis->basis == PELLUX_BASIS_COMPOUND) stream = basis->basisName;
+    const AnswerRow* row = nullptr;
+    if (basis == nullptr || basis->basis == PELLUX_BASIS_NONE) {
+        row = FindAnswerWithoutBasis(code, version);
+    } else {
+        const std::int32_t sibling = basis->basis == PELLUX_BASIS_SIBLING ? basis->sibling : 0;
+        const char* stream = basis->basis == PELLUX_BASIS_COMPOUND ? basis->basisName : nullptr;
+        row = FindAnswer(code, version, sibling, stream);
     }
-    if (const plx::AnswerRow* row = plx::FindAnswer(code, version, sibling, stream)) {
-        plx::Fill(*row, true, out);
+    if (row != nullptr) {
+        Fill(*row, true, out);
         return 1;
     }
-    if (const plx::AnswerRow* row = plx::FindLeftoverVersion(code)) {
-        plx::Fill(*row, false, out);
+    if (const AnswerRow* leftover = FindLeftoverVersion(code)) {
+        Fill(*leftover, false, out);
         out->version = version;
         return 1;
     }
-    plx::Fill(plx::kUnknownAnswer, false, out);
+    Fill(kUnknownAnswer, false, out);
     out->code = code;
     out->version = version;
     return 0;
 }
 
-extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxAnswerRow(std::uint32_t index, PelluxDescription* out) {
+std::int32_t DescribeRow(std::uint32_t index, PelluxDescription* out) {
     if (out == nullptr || out->size < PELLUX_DESCRIPTION_SIZE_V1) return PELLUX_ERR_ARGUMENT;
-    if (index >= plx::kAnswerRows) return 0;
-    plx::Fill(plx::AnswerTable[index], true, out);
+    if (index >= kAnswerRows) return 0;
+    Fill(AnswerTable[index], true, out);
     return 1;
 }
+
+}  // namespace plx
+
+// ---- The exports for hosts (POSIX; the Windows module keeps its four) ------
+#if !defined(_WIN32)
+extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxDescribe(std::int32_t code, std::uint32_t version,
+                                                                const PelluxResult* basis,
+                                                                PelluxDescription* out) {
+    return plx::Describe(code, version, basis, out);
+}
+
+extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxAnswerRow(std::uint32_t index, PelluxDescription* out) {
+    return plx::DescribeRow(index, out);
+}
 #endif
-// ---- end of descriptions for hosts ------------------------------------------
+// ---- end of the exports for hosts -------------------------------------------

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pellux/pellux.h"
+
 namespace plx {
 
 struct AnswerRow {
@@ -23,6 +25,7 @@ struct AnswerRow {
     const char* extensions;
     const char* puid;           // the main one, "" for none
     const char* otherPuids;
+    bool unknownBasis;          // the row for a caller that cannot tell the basis: no source's alone
 };
 
 extern const AnswerRow AnswerTable[];
@@ -37,8 +40,18 @@ extern const std::size_t kLeftoverVersionRows;
 // identifier (> 0) or stream name (non-null) that decided; nullptr when the
 // table has no row for the pair.
 const AnswerRow* FindAnswer(std::int32_t code, std::uint32_t version, std::int32_t sibling, const char* stream);
+// The row for an answer whose basis is not known: the pair's neutral row
+// where its sources differ ("basis unknown" rows), else its row for every
+// basis; nullptr when the table has no row for the pair.
+const AnswerRow* FindAnswerWithoutBasis(std::int32_t code, std::uint32_t version);
 // The code's row for a version index left by an earlier recogniser, or
 // nullptr when the code's recogniser always writes its own.
 const AnswerRow* FindLeftoverVersion(std::int32_t code);
+
+// What PelluxDescribe and PelluxAnswerRow return, on every platform (the
+// Windows tool describes through these, its module having no such export).
+// basis nullptr: not known.
+std::int32_t Describe(std::int32_t code, std::uint32_t version, const PelluxResult* basis, PelluxDescription* out);
+std::int32_t DescribeRow(std::uint32_t index, PelluxDescription* out);
 
 }  // namespace plx
