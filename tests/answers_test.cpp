@@ -278,76 +278,90 @@ TEST(AnswerTable, UnknownVersionsAndCodesAreSaidToBeSo) {
 // ---- The basis of each answer --------------------------------------------
 
 TEST(Basis, EachStepReportsWhatDecidedAndHowStrongly) {
-    const Bytes png = Bytes("\x89PNG\r\n\x1A\n").resized(64);
-    PelluxResult r = IdentifyBlock(png);
-    EXPECT_EQ(r.code, 504);
-    EXPECT_EQ(r.basis, PELLUX_BASIS_PROBE_ORDER);
-    EXPECT_STREQ(r.basisName, "CheckPng");
-    EXPECT_EQ(r.position, ProbePosition("CheckPng"));
-    EXPECT_EQ(r.evidence, PELLUX_EVIDENCE_SIGNATURE);
-    EXPECT_EQ(r.sibling, 0);
-
-    // The hinted recogniser: named, with no place in the order.
-    const Bytes text("Dear Sir,\r\nthank you for your letter of the fifth.\r\n");
-    r = IdentifyBlock(text, 1);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.basis, PELLUX_BASIS_HINT);
-    EXPECT_STREQ(r.basisName, "CheckPlainText");
-    EXPECT_EQ(r.position, 0);
-    EXPECT_EQ(r.evidence, PELLUX_EVIDENCE_STATISTICS);
-    // The same text without the hint comes from the end of the order.
-    r = IdentifyBlock(text);
-    EXPECT_EQ(r.basis, PELLUX_BASIS_PROBE_ORDER);
-    EXPECT_EQ(r.position, static_cast<std::int32_t>(std::size(ProbeOrder)));
-
-    // Two fixed bytes and a range.
-    r = IdentifyBlock(Bytes("PK\x03\x04").resized(64));
-    EXPECT_EQ(r.code, 940);
-    EXPECT_EQ(r.evidence, PELLUX_EVIDENCE_WEAK);
-
-    // The compound probe: the stream and what its first bytes said.
     const TempFile word95(Word6Compound(0x01).bytes);
-    r = IdentifyPath(word95.path());
-    EXPECT_EQ(r.code, 49);
-    EXPECT_EQ(r.version, 1u);
-    EXPECT_EQ(r.basis, PELLUX_BASIS_COMPOUND);
-    EXPECT_STREQ(r.basisName, "WordDocument");
-    EXPECT_STREQ(r.refinement, "Word 6/95, byte 21 = 01");
-    EXPECT_EQ(r.evidence, PELLUX_EVIDENCE_STRUCTURE);
-
-    // A stream whose first bytes say no leaves nothing of the probe behind.
+    // A Word 97 stream (EC A5): the probe's content test refuses it.
     const TempFile word97(CompoundBuilder()
                               .child(0, 1)
                               .stream(1, "WordDocument", Bytes("\xEC\xA5").resized(4096))
                               .build()
                               .bytes);
-    r = IdentifyPath(word97.path());
-    if (r.code == 0) {
-        EXPECT_EQ(r.basis, PELLUX_BASIS_NONE);
-        EXPECT_STREQ(r.basisName, "");
-        EXPECT_STREQ(r.refinement, "");
-    } else {
-        EXPECT_NE(r.basis, PELLUX_BASIS_COMPOUND);
-    }
-
-    // A modern format's signature keeps the input from the recognisers: not
-    // recognised, and the row that said so.
-    r = IdentifyBlock(Bytes("\x1F\x8B\x08\x00").resized(64), 1);
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.basis, PELLUX_BASIS_FOREIGN);
-    EXPECT_STREQ(r.basisName, "gzip");
-    EXPECT_EQ(r.evidence, PELLUX_EVIDENCE_SIGNATURE);
-
-    // Nothing recognised, and a failure: no basis, no evidence.
     Bytes noise;
     for (std::size_t i = 0; i < 200; ++i) noise = noise.byte(i, static_cast<std::uint8_t>(0x80 + (i * 37) % 128));
-    r = IdentifyBlock(noise);
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.basis, PELLUX_BASIS_NONE);
-    EXPECT_EQ(r.evidence, PELLUX_EVIDENCE_NONE);
-    r = IdentifyPath("no/such/file");
-    EXPECT_EQ(r.code, PELLUX_ERR_OPEN);
-    EXPECT_EQ(r.basis, PELLUX_BASIS_NONE);
+    const Bytes text("Dear Sir,\r\nthank you for your letter of the fifth.\r\n");
+    const Bytes dots(".pa\r\n.pa\r\n.pa\r\n.pa\r\n.pa\r\nText.\r\n");
+    const Bytes png = Bytes("\x89PNG\r\n\x1A\n").resized(64);
+    // The test sibling beside this program answers what the line says; the
+    // bytes after it keep the recognisers away.
+    const auto sibling = [](const char* line) {
+        Bytes b = Bytes().at(0, std::string(line) + "\n");
+        for (std::size_t i = b.size(); i < 256; ++i) b.byte(i, static_cast<std::uint8_t>(0x80 + (i * 7) % 0x70));
+        return b;
+    };
+
+    constexpr std::int32_t kAnyCode = -99;
+    struct Case {
+        const char* what;
+        const char* path;  // nullptr: the block
+        Bytes block;
+        std::int32_t hint;
+        std::int32_t code;  // kAnyCode: not compared
+        std::int32_t basis;
+        const char* name;
+        std::int32_t position;  // -1: the named recogniser's place in the probe order
+        std::int32_t evidence;
+        const char* refinement;
+        std::int32_t sibling;
+    };
+    const Case cases[] = {
+        {"probe order", nullptr, png, 0, 504, PELLUX_BASIS_PROBE_ORDER, "CheckPng", -1, PELLUX_EVIDENCE_SIGNATURE, "", 0},
+        {"hint", nullptr, text, 1, 1, PELLUX_BASIS_HINT, "CheckPlainText", 0, PELLUX_EVIDENCE_STATISTICS, "", 0},
+        // Hint 4 has two recognisers; the second decides here.
+        {"hint, second of its pair", nullptr, dots, 4, 4, PELLUX_BASIS_HINT, "CheckWordStar3To5", 0,
+         PELLUX_EVIDENCE_STATISTICS, "", 0},
+        // A hinted recogniser that says no: the probe order decides.
+        {"hint refused, then probe order", nullptr, png, 7, 504, PELLUX_BASIS_PROBE_ORDER, "CheckPng", -1,
+         PELLUX_EVIDENCE_SIGNATURE, "", 0},
+        {"plain text at the end of the order", nullptr, text, 0, 1, PELLUX_BASIS_PROBE_ORDER, "CheckPlainText", -1,
+         PELLUX_EVIDENCE_STATISTICS, "", 0},
+        {"two fixed bytes and a range", nullptr, Bytes("PK\x03\x04").resized(64), 0, 940, PELLUX_BASIS_PROBE_ORDER,
+         "CheckZip", -1, PELLUX_EVIDENCE_WEAK, "", 0},
+        {"compound stream and refinement", word95.path(), {}, 0, 49, PELLUX_BASIS_COMPOUND, "WordDocument", 0,
+         PELLUX_EVIDENCE_STRUCTURE, "Word 6/95, byte 21 = 01", 0},
+        {"foreign signature", nullptr, Bytes("\x1F\x8B\x08\x00").resized(64), 1, 0, PELLUX_BASIS_FOREIGN, "gzip", 0,
+         PELLUX_EVIDENCE_SIGNATURE, "", 0},
+        {"sibling", nullptr, sibling("SIB answer:1125"), 0, 49, PELLUX_BASIS_SIBLING, "sibling", 0,
+         PELLUX_EVIDENCE_EXTERNAL, "", 1125},
+        // An identifier the map gives no format code: not recognised, but
+        // the sibling still said what it was.
+        {"sibling identifier of no code", nullptr, sibling("SIB answer:4005"), 0, 0, PELLUX_BASIS_SIBLING, "sibling",
+         0, PELLUX_EVIDENCE_EXTERNAL, "", 4005},
+        {"unrecognised", nullptr, noise, 0, 0, PELLUX_BASIS_NONE, "", 0, PELLUX_EVIDENCE_NONE, "", 0},
+        {"cannot be opened", "no/such/file", {}, 0, PELLUX_ERR_OPEN, PELLUX_BASIS_NONE, "", 0, PELLUX_EVIDENCE_NONE,
+         "", 0},
+    };
+    for (const Case& c : cases) {
+        const PelluxResult r = c.path != nullptr ? IdentifyPath(c.path, c.hint) : IdentifyBlock(c.block, c.hint);
+        if (c.code != kAnyCode) {
+            EXPECT_EQ(r.code, c.code) << c.what;
+        }
+        EXPECT_EQ(r.basis, c.basis) << c.what;
+        EXPECT_STREQ(r.basisName, c.name) << c.what;
+        EXPECT_EQ(r.position, c.position < 0 ? ProbePosition(c.name) : c.position) << c.what;
+        EXPECT_EQ(r.evidence, c.evidence) << c.what;
+        EXPECT_STREQ(r.refinement, c.refinement) << c.what;
+        EXPECT_EQ(r.sibling, c.sibling) << c.what;
+    }
+    EXPECT_EQ(ProbePosition("CheckPlainText"), static_cast<std::int32_t>(std::size(ProbeOrder)));
+
+    // The refused stream leaves nothing of the probe behind, whatever the
+    // recognisers then make of the file.
+    const PelluxResult refused = IdentifyPath(word97.path());
+    EXPECT_NE(refused.basis, PELLUX_BASIS_COMPOUND);
+    if (refused.code == 0) {
+        EXPECT_EQ(refused.basis, PELLUX_BASIS_NONE);
+        EXPECT_STREQ(refused.basisName, "");
+        EXPECT_STREQ(refused.refinement, "");
+    }
 }
 
 TEST(Basis, AnswersAreThoseOfTheLegacyCallsAndNamedInTheTable) {
