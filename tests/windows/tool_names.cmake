@@ -23,11 +23,16 @@ function(run_tool expected)
   endif()
 endfunction()
 
-set(gif "Compuserve GIF (code 512, version 0)")
-set(text "ASCII (PC) (code 1, version 0)")
+set(gif "GIF image (code 512, version 0)")
+set(text "Plain text (ASCII) (code 1, version 0)")
 # In the lines for people the backslash that separates names stands as it is.
 run_tool("names\\café.txt: ${text}\nnames\\Ελληνικά.gif: ${gif}\nnames\\日本語.txt: ${text}\n" names)
 run_tool("names/Ελληνικά.gif: ${gif}\nnames/日本語.txt: ${text}\n" names/Ελληνικά.gif names/日本語.txt)
 run_tool("names/Ελληνικά.gif: ${gif}\nnames/日本語.txt: ${text}\n" --files-from list.txt)
-run_tool("{\"path\":\"names/日本語.txt\",\"code\":1,\"version\":0,\"name\":\"ASCII (PC)\",\"family\":\"ASCII\",\"puid\":[\"x-fmt/111\"],\"status\":\"identified\"}\n"
+# The Windows module tells no basis: the tool describes the pair from the
+# library's table with none.
+run_tool("{\"path\":\"names/日本語.txt\",\"code\":1,\"version\":0,\"name\":\"Plain text (ASCII)\",\"family\":\"ASCII\",\
+\"catalogue_name\":\"ASCII (PC) / ASCII (MAC) / ASCII (Windows) / ASCII (UNIX)\",\"kind\":\"text\",\"mime\":\"text/plain\",\
+\"extensions\":[\"txt\",\"text\",\"asc\",\"log\",\"md\",\"ini\",\"cfg\",\"conf\",\"nfo\",\"diz\",\"1st\",\"me\"],\
+\"puid\":[\"x-fmt/111\"],\"basis\":{\"step\":\"none\"},\"evidence\":\"none\",\"warnings\":[],\"status\":\"identified\"}\n"
   --json names/日本語.txt)
