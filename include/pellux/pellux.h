@@ -295,10 +295,12 @@ typedef struct PelluxDescription {
 #define PELLUX_DESCRIPTION_SIZE_V1 (offsetof(PelluxDescription, otherPuids) + sizeof(const char *))
 
 #if !defined(_WIN32)
-/* Describes an answer. basis may be null; given, a sibling's answer is
- * described by that identifier's own row where the table has one (1125:
- * Word 97-2003, not the Word 6/95 pair it maps to), and a compound
- * stream's by the stream's. Returns 1 for a row of the pair, 0 when the
+/* Describes an answer. Given its basis, a sibling's answer is described by
+ * that identifier's own row where the table has one (1125: Word 97-2003,
+ * not the Word 6/95 pair it maps to), and a compound stream's by the
+ * stream's. A null basis (or one of PELLUX_BASIS_NONE) says the basis is
+ * not known: a pair with several sources then gets a name that favours
+ * none of them (49/1: "Microsoft Word 6.0/95 or 97-2003 document"). Returns 1 for a row of the pair, 0 when the
  * table has none (the description then names "unknown format"),
  * PELLUX_ERR_ARGUMENT for a null out or an out or basis whose size is
  * below its first release's. A code whose recogniser can leave an earlier
