@@ -106,9 +106,10 @@ std::string LibraryVersion();
 // basis stays PELLUX_BASIS_NONE.
 std::int32_t IdentifyWithBasis(const char* path, const FileIoProcs* procs, const void* bytes, std::int32_t length,
                                std::int32_t hint, PelluxResult* result);
-// PelluxDescribe and PelluxAnswerRow, or on Windows the same answer table
-// compiled into the tool. Describe is false for a code the table does not
-// know; AnswerRowAt false past the last row.
+// PelluxDescribe and PelluxAnswerRow, or on Windows the library's own
+// description code linked from its static archive (with no basis: the
+// name that favours none of a pair's sources). Describe is false for a
+// pair the table does not know; AnswerRowAt false past the last row.
 bool DescribeAnswer(std::int32_t code, std::uint32_t version, const PelluxResult* basis, PelluxDescription* out);
 bool AnswerRowAt(std::uint32_t index, PelluxDescription* out);
 
