@@ -498,7 +498,8 @@ void CheckIdentify(std::string& out, const char* tag, const char* path, const Fi
         std::snprintf(item, sizeof item, " %s:identify=%" PRId32 "/%" PRIu32, tag, again, result.version);
         out += item;
     }
-    const bool named = plx::FindAnswer(code, version, 0, nullptr) != nullptr || plx::FindLeftoverVersion(code) != nullptr;
+    const bool named =
+        plx::FindAnswer(code, version, 0, nullptr) != nullptr || plx::FindLeftoverVersion(code) != nullptr;
     if (code > 0 && (!named || result.basis == PELLUX_BASIS_NONE ||
                      result.evidence == PELLUX_EVIDENCE_NONE)) {
         std::snprintf(item, sizeof item, " %s:unnamed=%" PRId32 "/%" PRIu32 "/%" PRId32, tag, code, version,

@@ -228,7 +228,8 @@ TEST(AnswerTable, TheBasisDecidesTheDescription) {
     // A caller that cannot tell the basis (a null basis, one of none, the
     // Windows tool) gets a name that favours neither source.
     PelluxResult none = EmptyResult();
-    for (const PelluxResult* basis : {static_cast<const PelluxResult*>(nullptr), static_cast<const PelluxResult*>(&none)}) {
+    const PelluxResult* unknownBases[] = {nullptr, &none};
+    for (const PelluxResult* basis : unknownBases) {
         const PelluxDescription d = Describe(49, 1, basis);
         EXPECT_STREQ(d.name, "Microsoft Word 6.0/95 or 97-2003 document");
         EXPECT_EQ(d.exact, 1);
@@ -313,7 +314,8 @@ TEST(Basis, EachStepReportsWhatDecidedAndHowStrongly) {
         std::int32_t sibling;
     };
     const Case cases[] = {
-        {"probe order", nullptr, png, 0, 504, PELLUX_BASIS_PROBE_ORDER, "CheckPng", -1, PELLUX_EVIDENCE_SIGNATURE, "", 0},
+        {"probe order", nullptr, png, 0, 504, PELLUX_BASIS_PROBE_ORDER, "CheckPng", -1, PELLUX_EVIDENCE_SIGNATURE, "",
+         0},
         {"hint", nullptr, text, 1, 1, PELLUX_BASIS_HINT, "CheckPlainText", 0, PELLUX_EVIDENCE_STATISTICS, "", 0},
         // Hint 4 has two recognisers; the second decides here.
         {"hint, second of its pair", nullptr, dots, 4, 4, PELLUX_BASIS_HINT, "CheckWordStar3To5", 0,

@@ -714,7 +714,8 @@ TEST(Output, NamesFollowTheAnswerTableAndCatalogueNamesStandBeside) {
          "text", "text/plain", {"x-fmt/111"}},
         // Two catalogue rows for one pair: both products named.
         {"samna-word.sam", "Samna Word IV or HP AdvanceWrite Plus document",
-         "HP AdvanceWrite Plus / Samna Word IV 1.0, 2.0", "HP AdvanceWrite Plus; Samna Word IV 1.0, 2.0", "word-processing",
+         "HP AdvanceWrite Plus / Samna Word IV 1.0, 2.0", "HP AdvanceWrite Plus; Samna Word IV 1.0, 2.0",
+         "word-processing",
          "application/octet-stream", {"x-fmt/326"}},
         // No catalogue entry for the version: the family's name stands beside.
         {"framemaker-5.mif", "FrameMaker Interchange Format (MIF) 5.x", "FrameMaker (MIF)", "FrameMaker (MIF)",
@@ -1340,7 +1341,8 @@ TEST(Input, HintAndBlockPassThroughToTheLibrary) {
     const std::string works = kSamples + "/works-mm.wps";
     EXPECT_EQ(RunTool({"-b", works}).out,
               "Microsoft Works for Windows 3.0-4.0 or Macintosh 4.0 document (code 39, version 0)\n");
-    EXPECT_EQ(RunTool({"-b", "--block", works}).out, "Microsoft Works for Windows 3.0-4.0 document (code 39, version 1)\n");
+    EXPECT_EQ(RunTool({"-b", "--block", works}).out,
+              "Microsoft Works for Windows 3.0-4.0 document (code 39, version 1)\n");
 }
 
 // ---- Pipes, devices and sockets; interruption ----------------------------
@@ -1688,7 +1690,8 @@ TEST(Help, ExplainsEveryOptionAndTheManualPageToo) {
         if (isExample) pending.clear();
     }
     EXPECT_EQ(pending, "") << "no example";
-    for (const char* expected : {"-b", "--brief", "-i", "--mime", "-r", "--raw", "-s", "--special-files", "--puid", "--json", "--csv",
+    for (const char* expected : {"-b", "--brief", "-i", "--mime", "-r", "--raw", "-s", "--special-files", "--puid",
+                                 "--json", "--csv",
                                  "--summary", "-L", "--dereference",
                                  "--files-from", "-0", "--null", "--block", "--hint", "--catalogue", "-h", "--help",
                                  "-V", "--version"}) {
