@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The answer checker: records what the library answers for a large set of
 // inputs, and later checks that it still answers exactly that. Run it
 // before and after a change that must not change a single result (a

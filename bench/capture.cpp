@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Linked into the test programs of a capture build (PELLUX_BENCH_CAPTURE):
 // every header a recogniser is called on, and every file handed to
 // PelluxFile or pellux, is appended to a file in $PELLUX_CAPTURE_DIR, so the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Records the library's answers, or checks that they have not changed.
 #
 #   bench/check_answers.sh record    [BUILD_DIR [ANSWER_DIR]]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The command-line tool's own cost on a tree of small files, beside `file`
 # on the same tree.
 #

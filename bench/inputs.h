@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Inputs for the benchmark and the answer checker: the shapes that cost
 // most (4 KiB of plain text, of HTML, of binary noise, compound files) and
 // the files of a directory. Everything is generated from a seed, so two runs

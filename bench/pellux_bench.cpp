@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The cost of identification beside the identifier people use instead and
 // beside the cost of reading the file at all.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The training run of a release build (scripts/release_build.sh): takes an
 // instrumented library through typical inputs, by block and by path, so that
 // the profiles it leaves behind tell the compiler which paths are taken and

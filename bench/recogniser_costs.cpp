@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What each recogniser of the probe order costs alone, on each generated
 // shape and on the first 4096 bytes of the real files of the shared corpus:
 // the place to look when PelluxBlock is slow.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Generates the answer table from res/answers.tsv, with the catalogue's own
 # names resolved from res/catalogue_*.tsv:
 #   OUTPUT     C++ rows of AnswerRow in (code, version, basis) order

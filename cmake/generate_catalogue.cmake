@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Generates the format catalogue's two build forms from res/catalogue_*.tsv:
 #   catalogue_strings.inc  C++ rows {id, "text"} in ID order (the POSIX string loader)
 #   catalogue.rc           a Windows STRINGTABLE, language 1033

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Profile feedback for release builds (scripts/release_build.sh), included
 # by the top-level CMakeLists.txt once the library's targets exist.
 # A release build compiles the library twice with GCC: first instrumented,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 /* How a Windows host asks PELLUX.DLL about a file and names the answer.
  * Build: i686-w64-mingw32-gcc windows_host.c -I include PELLUX.lib -o windows_host.exe */
 #include <stdio.h>

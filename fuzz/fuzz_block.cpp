@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PelluxBlock on arbitrary bytes with arbitrary hints.
 //
 // Input: three hint bytes (fuzz_checks.h), then the block. The block is

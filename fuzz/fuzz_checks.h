@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // What every fuzz target checks beyond the sanitizers: the documented
 // results, the version out-parameter, the resources a call takes and gives
 // back, and that the same call twice answers the same.

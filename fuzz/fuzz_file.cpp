@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PelluxFile (and pellux) on an arbitrary file, read through a FileIoProcs
 // table that serves it from memory and misbehaves as the input says, so
 // that the compound document probe and the lent stream see arbitrary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PelluxLoadString on arbitrary IDs and buffer sizes.
 //
 // Input: the ID (4 bytes, little-endian), the size (2 bytes, as a signed

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // What a fuzz target tells the fuzzing sibling (fuzz_sibling.cpp, built as
 // TARVI.DLL beside the targets) about the call in progress, and what the
 // sibling reports back. The target exports one PelluxFuzzScene under the

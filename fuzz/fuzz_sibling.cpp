@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The fuzzing sibling: built as TARVI.DLL beside the file target, it runs
 // the input's script (fuzz_scene.h) on the lent stream: reads of any size,
 // seeks from every origin to any offset, tells, queries, calls with null

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The sibling identification library's entry point, TarviProbe, asked
 // straight: no recogniser or compound probe in front of it, so every input
 // reaches every group of the sibling. The stream is the library's own lent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Writes the fuzz targets' seed corpora:
 //
 //   make_fuzz_seeds OUT_DIR [CAPTURE_FILE | DIRECTORY]...

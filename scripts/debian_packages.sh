@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds the Debian packages (libpellux0, libpellux-dev, pellux) from a copy
 # of the tree, so the tree itself stays clean; fails on any lintian error;
 # installs them with apt, checks the installed tool over samples/ (and an

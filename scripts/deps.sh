@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Installs the Debian packages the build and the tests need, when they are
 # missing and we may install (root). Prints what is missing otherwise.
 #   scripts/deps.sh            the Linux build, its tests and the Debian packages

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds the fuzz targets (the fuzz preset: clang, libFuzzer, AddressSanitizer
 # and UBSan, poisoned header tail) and runs each for a bounded time from the
 # seeds; fails on any finding (a crash, a sanitizer report, a failed check,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Identifies files with the command-line tool, building it first if needed.
 # With no argument it identifies the samples the project ships.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Writes fuzz/pellux.dict, the libFuzzer dictionary of the magic strings the
 recognisers and the compound document probe compare against.
 

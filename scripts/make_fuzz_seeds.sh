@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Makes the fuzz targets' seed corpora from the project's own inputs.
 #
 #   scripts/make_fuzz_seeds.sh OUT_DIR     seeds in OUT_DIR/{block,file,load_string,tarvi_probe}

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Writes samples/: one small file for each format (and several versions)
 that the library recognises and that the project can make itself, and
 tests/samples_expected.tsv, what each of them must be identified as.

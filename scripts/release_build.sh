@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # A release build of the library with profile feedback (GCC).
 #
 #   scripts/release_build.sh [BUILD_DIR [TRAINING_DIR...]]

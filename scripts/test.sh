@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The whole test suite: the Linux build, the sanitizer build (AddressSanitizer
 # and UBSan, header tail poisoned), ThreadSanitizer (concurrent calls), the
 # 32-bit Windows DLL under Wine, the Debian packages (built, checked with

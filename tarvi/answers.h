@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The identifiers this library answers, and the format groups that decide
 // them. An identifier is answered only when the host's map turns it into
 // the file's own format, with a version name that is right for the file or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Windows icons, JPEG images and device-independent bitmaps without a
 // file header.
 #include <algorithm>

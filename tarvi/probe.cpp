@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The entry point: one question about one input, answered with an
 // identifier or with no answer at all.
 #include <cstddef>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The input as the host lends it: the bytes it already holds, the input's
 // size when the stream can tell it, and bounded reads at any offset.
 //

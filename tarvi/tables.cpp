@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paradox tables (.DB) of Paradox 3.5 and 4.x. A table is a header of its
 // own stated size followed by data blocks of 1 to 4 KiB; the header gives
 // the record size, the block size, the block count and the fields, one

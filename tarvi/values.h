@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Small helpers over bytes already read: little-endian values and set
 // membership for the constant tables.
 #pragma once

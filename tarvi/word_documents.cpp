@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Word 97 and later documents: compound files whose root storage holds a
 // "WordDocument" stream beginning with a Word 97 file information block
 // (identity EC A5) and the table stream that block names.

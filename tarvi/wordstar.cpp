@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // WordStar 3.x and 4.0 document-mode files. Their text carries WordStar's
 // own marks: the last character of a word that the editor may move at the
 // next reformat has its high bit set, soft spaces are 0xA0 and soft line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Lotus 1-2-3 97 and later worksheets (.123): a chain of records, each a
 // 16-bit type and a 16-bit body length, from a 26-byte beginning-of-file
 // record with a file revision of 0x1003 to 0x1005 to the end-of-file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The native build's answers over the shared corpus, against the listing
 // the Windows DLL is checked with (tests/support/answer_listing.h).
 // PELLUX_WRITE_ANSWERS=1 writes the listing anew from this build instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The answer table (every answer named, typed and given its PRONOM
 // identifiers), its completeness against everything the library can
 // return, and the basis and evidence every call reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Archive and miscellaneous recognisers: ZIP, Windows Help, "VIS000"
 // files, FormFlow forms.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The scans that remember what they have looked at (Stops, LeadStops,
 // PairStops) against a plain byte-by-byte search: on buffers where the
 // bytes of interest are absent, rare and dense, with scans that jump ahead

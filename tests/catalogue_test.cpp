@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The format catalogue as a host reads it, string by string.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # debian/changelog's newest entry carries the project's version (CMake's
 # project()), so the packages are named after the code they hold.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The command-line tool, run as a subprocess on real files and directories:
 // every output format parsed back, exit statuses, unreadable files, awkward
 // names, standard input, lists of paths, the samples and their list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The compound document probe: the reader (header, FAT cache, directory
 // walk) and the classification by stream name and first bytes, through the
 // file handle and through a caller's FileIoProcs.

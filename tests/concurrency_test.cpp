@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Calls from many threads at once: the library serialises its entry points,
 // so every concurrent call answers exactly what the same call answers alone.
 // Built with ThreadSanitizer (the tsan preset), the same test shows that no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // dBase-family and Paradox tables, recognised by the consistency of their
 // table headers, and Access databases.
 #include <gtest/gtest.h>

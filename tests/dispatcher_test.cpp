@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The dispatcher's two tables against the lists they come from, and the
 // hint semantics.
 #include <gtest/gtest.h>

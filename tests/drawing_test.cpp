@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Drawing and CAD recognisers: DXF, IGES, WiziDraw, RIFF CDR drawings and
 // the signature-only graphics formats.
 #include <gtest/gtest.h>

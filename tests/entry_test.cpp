@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The entry points: input acquisition, failure results, the caller's I/O
 // procedures, memory blocks.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The shared library exports exactly the functions res/pellux.map lists,
 # each bound to the version node the map gives it, and nothing else: no
 # C++ symbol of the implementation, no unversioned export.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The last resort: the identifier map, and the sibling library loaded for
 // real from beside the library, driven by the bytes it is lent (see
 // tests/sibling/test_sibling.cpp for its little command language).

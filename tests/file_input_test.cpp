@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The read and seek procedures over a file opened by path. A call's first
 // read puts the file's first bytes in the header buffer, and the procedures
 // serve later reads of those bytes from there: whatever is sought and read

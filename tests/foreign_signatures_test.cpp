@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The foreign-signature table: headers of modern formats that no recogniser
 // knows are not recognised, whatever the hint, and still go to the sibling.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The header summary against a byte-by-byte reading of the same facts: at
 // every length across the 16-byte blocks, with the byte of interest at the
 // first and the last position and at the seams between blocks.

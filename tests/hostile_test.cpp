@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Hostile inputs at the entry points: compound files built to hurt a
 // reader, paths and blocks at and past their limits, host I/O procedures
 // that misbehave, a sibling that abuses the stream it is lent. Each case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Samna Word, Framework, Q&A, Enable, the 00040004 and BOBO headers,
 // Digital DX and Digital WPS-PLUS.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Navy DIF, DCA Final Form Text, Ami Pro, Word Pro, Interleaf and Mass-11.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Metafile and vector recognisers: fixed signatures, the CGM element walk
 // and the HP-GL command scan, and real metafiles.
 #include <gtest/gtest.h>

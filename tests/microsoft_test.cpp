@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Word for DOS and Write, Works, RTF, DisplayWrite and DCA, and HTML.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // WordStar for Windows, FrameMaker MIF, Xerox XIF and Interpress,
 // OfficePower, Uniplex, CEO Write, the "MT2" header, Wang WITA, WiziWord and
 // PDF.

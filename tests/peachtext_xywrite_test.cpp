@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PeachText, Rapid File, Wang PC, Lotus Manuscript and XyWrite.
 #include <gtest/gtest.h>
 

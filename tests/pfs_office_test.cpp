@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PFS / First Choice, MultiMate, OfficeWriter, Volkswriter and IBM Writing
 // Assistant recognisers, and the code-55 placeholder.
 #include <gtest/gtest.h>

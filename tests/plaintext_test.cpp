@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The plain-text classifier, Communications Format and "$(" tagged text.
 #include <gtest/gtest.h>
 

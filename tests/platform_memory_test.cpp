@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The memory service behind the header buffer: blocks held at the same time
 // never share a byte, whatever sizes are asked and in whatever order they
 // are released (the service keeps a released block for the next call).

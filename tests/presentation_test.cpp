@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Presentation recognisers: PowerPoint file headers, PowerPoint directory
 // entries inside a compound document's header, Freelance.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Byte comparison primitives and the bounded header view.
 #include <gtest/gtest.h>
 

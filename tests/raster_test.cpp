@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Bitmap image recognisers: constructed headers per recogniser, the walks
 // and scans at the end of the header, and real image files.
 #include <gtest/gtest.h>

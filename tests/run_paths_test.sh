@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # No program or library of the build tree searches the current directory
 # for libraries: every run-path entry (DT_RUNPATH, DT_RPATH) of every ELF
 # executable and shared object under the build tree is an absolute

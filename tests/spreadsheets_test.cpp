@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Lotus 1-2-3, Excel 2.1 to 4.0, Excel 5.0 workbooks found by their
 // directory entry, and Quattro Pro.
 #include <gtest/gtest.h>

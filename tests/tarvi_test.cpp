@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The sibling identification library, TARVI.DLL, built beside the shared
 // library. Positives go through the real shared library with the sibling
 // beside it (and, for comparison, through a copy of the library alone);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The sibling identification library on Windows, run under Wine: a host
 // loads PELLUX.DLL from beside itself, where the real TARVI.DLL lies too,
 // and asks about the files the sibling answers for and a few it must not.

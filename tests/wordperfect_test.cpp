@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // WordPerfect recognisers: the prefix header of version 5 and later with its
 // merge-code walk, the function-code scans of WordPerfect 4 and Macintosh
 // WordPerfect 1, and the two graphics signatures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // WordStar recognisers: the 5.0-7.0 header, the headerless 3.x/4.0
 // documents (dot commands, 0x1D records, soft-spaced word ends), and
 // WordStar 2000.

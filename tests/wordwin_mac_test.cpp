@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Word for Windows 1.x/2.0 headers, Word 6.0/7.0 compound documents found
 // by their directory entry, and the Macintosh word processors.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // What the tool says about an answer: the library's description of the
 // pair (through its answer table), the basis and evidence of the match, and
 // the warnings a person should see beside it.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Names of format codes and version indexes, from the library's format
 // catalogue (read through its string loader, never from a copy).
 #pragma once

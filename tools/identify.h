@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // One identification through the library: a file by path, a file's bytes
 // as a block, or standard input, as a file or as a block.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The three output formats of results (human lines, JSON Lines, CSV), and
 // the catalogue listing in each.
 #pragma once

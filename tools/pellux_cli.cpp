@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // pellux: identify the formats of files, directory trees and standard
 // input with the library, for people and for programs.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The progress line of a long scan: on standard error, only when that is a
 // terminal, only after the scan has run for a while, and always erased
 // before anything else is written to the terminal.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Standard input held whole, so that the library can seek in it as in a
 // file: in memory up to a bound, beyond it in a temporary file.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // --summary: counts per result, largest first, with a text bar chart.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The operating-system services the tool needs beyond the C++ library:
 // the command line, terminals, signals, directory listings, file identity,
 // raw file input, temporary files, the catalogue's string loader and the

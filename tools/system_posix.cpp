@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // POSIX services of the tool.
 #include "system.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Windows services of the tool. The tool's path text is UTF-8 (lone
 // surrogates of a file name kept as their three-byte forms, so that every
 // name the system lists can be opened again); it meets the system through

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Writing paths (arbitrary bytes) and texts into the output formats so that
 // every path comes out unambiguously, valid UTF-8 or not.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Turning the paths of the command line and of --files-from into the files
 // to identify: directories are walked recursively, in name order.
 #pragma once

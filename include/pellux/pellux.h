@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 /*
  * PELLUX: file-format identification from the first bytes of an input.
  *

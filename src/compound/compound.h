@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The OLE2 compound document probe: the reader that follows the file's
 // allocation table and walks the root storage's directory
 // (compound_reader.cpp), and the classification of the entries it visits by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The OLE2 compound file reader: the header, the file allocation table one
 // sector at a time, and a walk of the root storage's directory entries.
 //

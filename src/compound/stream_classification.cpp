@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Classification of a compound file by the names of its root storage's
 // entries, and by the first bytes of the stream a well-known name finds.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Last-resort identification: the sibling library, the stream lent to it,
 // and the map from its identifiers to format codes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The sibling library's identifiers, mapped to this library's format codes
 // and version indexes.
 #include "external/external.h"

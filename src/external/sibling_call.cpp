@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Asking the sibling identification library, and the stream lent to it.
 #include <cstring>
 

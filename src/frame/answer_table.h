@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The table of every answer the library can give (generated from
 // res/answers.tsv): a name, the catalogue's own name, a kind, a MIME type,
 // extensions and PRONOM identifiers per pair of format code and version

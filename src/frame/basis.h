@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // What decided the answer of the call in progress: the step, the name of
 // what matched there, and how strong that kind of evidence is. Recorded as
 // the call runs, beside the answer, without changing it; the entry point

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The recognition context every recogniser reads, the byte-comparison
 // primitives, and HeaderView: the bounded view through which recognisers
 // read the header buffer.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The only place that knows which recogniser a hint selects and the order in
 // which recognisers are tried. The order decides results: many formats
 // share leading bytes, and the earlier recogniser wins.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The dispatcher: the hinted recogniser first, then the probe order.
 #pragma once
 

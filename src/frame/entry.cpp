@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The exported entry points: the whole life of one identification call.
 #include <cstring>
 #include <mutex>

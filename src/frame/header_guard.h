@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // In the sanitizer build the header buffer's bytes at and beyond headerLen
 // are poisoned for the length of a call, so a recogniser that reads past
 // the valid bytes stops the test run at once.

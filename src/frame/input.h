@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The input of the call in progress and the read and seek procedures over
 // it that the compound document probe and the external identification use.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The few operating-system services the frame uses, under the names the
 // library was designed against. The Windows build takes them from the
 // system; the POSIX build supplies stand-ins (posix.cpp) with the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // POSIX stand-ins for the Windows file, memory and module services.
 #include "platform/platform.h"
 #include "platform/sanitizers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The format catalogue for hosts without Windows string-table resources:
 // the same strings under the same IDs, served with the contract of the
 // Windows string loader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The library's run-time version, for hosts that load whichever build of
 // the shared library the system has (the Windows DLL keeps its four
 // exports and has no such call).

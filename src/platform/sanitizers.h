@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Whether this build runs under the address sanitizer.
 #pragma once
 

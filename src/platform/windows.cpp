@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The Windows side of the platform layer: the system provides the file,
 // memory and module services; the library only keeps its module handle.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Searches through the header for the recognisers whose loops walk it in
 // search of a few byte values: each returns the position of the next byte of
 // interest, so the loop can jump there instead of looking at every byte in

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // A search of the header for one directory entry of a compound (OLE2)
 // document, shared by the word-processor and spreadsheet recognisers.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "recognisers/foreign_signatures.h"
 
 #include <array>

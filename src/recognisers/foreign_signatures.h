@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Signatures of formats that no recogniser identifies: modern executables,
 // libraries, compressed streams, archives, databases, fonts and media. A
 // header that begins with one of them is answered "not recognised" before

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The answer-table generator's checks, over small tables: each bad table is
 # refused with its reason, each good one accepted.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -P generate_answers_test.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds PELLUX the ways another project takes it in, and a consumer program
 # with it, then runs the consumer:
 #   subdirectory  add_subdirectory() of the source tree

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Shared by the consumers that build PELLUX inside their own tree: only the
 # library, its sibling and the tool are theirs, no test, benchmark or fuzz
 # target; the consumer links the same pellux::pellux an installed package

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Installs the build tree into a fresh prefix, checks what lies where (the
 # public library directory holds versioned libraries only; the library's
 # real file and its sibling share a private directory) and that every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A TARVI.DLL that needs a library of its own (sibling_helper.cpp) beside
 // it, and answers every question with that library's identifier. It shows
 // that the sibling's dependencies are found in its own directory without

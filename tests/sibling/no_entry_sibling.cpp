@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A TARVI.DLL without the TarviProbe entry point: it logs its load and
 // unload so a test sees that the library releases it.
 #include <cstdio>

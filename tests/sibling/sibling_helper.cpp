@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A library the dependent test sibling links against, placed beside it:
 // the sibling loads only when the loader finds this one in the sibling's
 // own directory.

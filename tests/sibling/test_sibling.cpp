@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A sibling identification library for the tests, built as TARVI.DLL. It is
 // driven by the bytes it is lent: an input that starts with "SIB" carries a
 // line of operations for it to run on the stream, and it writes what each

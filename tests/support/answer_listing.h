@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // The answers over real files, one line per file, for comparing two builds
 // of the library that cannot run side by side (the Windows DLL under Wine
 // and the native build): every regular file of a set, by path (PelluxFile)

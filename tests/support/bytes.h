@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // A short byte builder for test headers: place patterns at offsets, pad to
 // a length. at() grows the buffer with zero bytes as needed.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Tables of cases for recognisers: the bytes of a header and the result a
 // recogniser should give for them, each case named for the failure message.
 //

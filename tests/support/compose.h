@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Byte sequences built from parts: one after another, or one many times.
 //
 //   Cat({Bytes("\x1D"), Repeat(Bytes(".pa\r\n"), 4)})

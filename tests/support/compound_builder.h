@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Compound (OLE2 structured storage) files for tests, built from a short
 // description.
 //

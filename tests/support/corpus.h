@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Real files: the shared corpus beside the repository (FILES.tsv there names
 // where each file came from) and the files under tests/fixtures, read as
 // the entry points see them. A test that needs a corpus file skips itself

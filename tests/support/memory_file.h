@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // A FileIoProcs table over a file held in memory, counting every call. One
 // MemoryFile is current at a time (the procedures are plain functions).
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Whether a recogniser stands in the probe order, for tests of results that
 // depend on its place there.
 #pragma once

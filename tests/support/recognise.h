@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // Running one recogniser, or the whole library, over a test header.
 #pragma once
 

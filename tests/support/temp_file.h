@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 // A file on disk for tests of the path entry points, removed with the
 // object.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Checks PELLUX.DLL as a 32-bit PE with exactly the four exports at their
 # ordinals: 1 pellux, 2 WEP, 3 PelluxFile, 4 PelluxBlock.
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE table RESULT_VARIABLE rc)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Checks that PELLUX.DLL's header searches compare 16 bytes a step with SSE2
 # (pcmpeqb and pmovmskb, the block test and its mask) and that nothing
 # needs more than SSE2 of the processor: no AVX register anywhere, and none

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A Windows host for PELLUX.DLL, run under Wine by the tests: it loads the
 // library as a host would, resolves the exports by name and by ordinal,
 // calls them through stdcall pointers, reads the catalogue with the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The Windows tool on names outside the ANSI code page (Greek, Japanese):
 # found in a directory, named on the command line and listed in a CR LF
 # list, each identified and reported under its own name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Files that are neither documents nor pictures: ZIP archives, Windows Help
 // files, "VIS000" files and FormFlow forms.
 #include "frame/context.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Drawing and CAD files: DXF in its text and binary forms, IGES exchange
 // files, WiziDraw, RIFF "CDR" drawings, and four graphics formats known only
 // by their leading bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Pictures made of records or commands: Windows metafiles, Macintosh PICT,
 // binary Computer Graphics Metafiles, HP-GL plotter files, EPS files with a
 // binary preview header, Windows clipboard files, "%RGIP_METAFILE"

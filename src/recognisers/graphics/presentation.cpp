@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Presentation graphics: PowerPoint files with their own file header,
 // PowerPoint presentations inside a compound document, and Freelance files.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Bitmap images: GIF, TIFF, PNG, JPEG, Windows and OS/2 bitmaps and icons,
 // PC Paintbrush PCX and DCX, Sun raster, XPM, Windows icons, Lotus PIC,
 // MacPaint and Microsoft Paint.

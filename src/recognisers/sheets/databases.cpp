@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Database tables: dBase-family tables (dBase III, dBase IV, FoxPro),
 // Paradox tables and Access databases. Table files carry no text signature,
 // so the first two are recognised by the internal consistency of their

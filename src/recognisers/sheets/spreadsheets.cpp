@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Worksheets: Lotus 1-2-3, Excel up to 4.0, Excel 5.0 workbooks and
 // Quattro Pro. All but Excel 5.0 open with a little-endian beginning-of-file
 // record: type at bytes 0-1, length at 2-3, the version word at 4-5.

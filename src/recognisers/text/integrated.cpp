@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Documents of DOS word processors and integrated packages (Samna Word,
 // Framework, Q&A, Enable), of the Digital DX and WPS-PLUS office systems,
 // and two unnamed formats known only by their leading bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Interchange formats and tagged text recognised by the shape of their
 // stream: Navy DIF escape sequences, DCA Final Form Text structured fields,
 // the Ami Pro "[ver]" line, the Word Pro prefix, the Interleaf "<!OPS"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Word for DOS and Windows Write, Works word-processor files, Rich Text
 // Format, DisplayWrite and DCA revisable-form text, and HTML pages.
 #include "frame/context.h"

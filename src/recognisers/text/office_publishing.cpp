@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Office-system and publishing documents: WordStar for Windows and its
 // relatives, FrameMaker interchange files, Xerox XIF and Interpress,
 // OfficePower, Uniplex, CEO Write, the "MT2" header, Wang WITA, WiziWord

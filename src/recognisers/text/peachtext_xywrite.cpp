@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PeachText and XyWrite (text with embedded commands), Rapid File, Wang PC
 // and Lotus Manuscript documents.
 #include "frame/context.h"

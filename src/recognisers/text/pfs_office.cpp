@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PFS Write, Professional Write and PFS First Choice documents, First
 // Choice databases, MultiMate, OfficeWriter, Volkswriter / Total Word, IBM
 // Writing Assistant, and the placeholder that holds format code 55.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Plain text (ASCII family, EBCDIC, PostScript program text), the
 // Communications Format signature, and "$(" tagged text.
 #include "frame/context.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // WordPerfect: documents and graphics with the 16-byte prefix header of
 // version 5 and later, the headerless WordPerfect 4 and Macintosh
 // WordPerfect 1 documents (recognised by their function codes), and the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // WordStar: the 128-byte header of versions 5.0 to 7.0, the headerless
 // documents of 3.x and 4.0 (dot commands, 0x1D records, soft-spaced word
 // ends), and WordStar 2000.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Word for Windows (the 1.x/2.0 file header, and the compound documents of
 // 6.0/7.0) and the Macintosh word processors: Mac Word, MacWrite,
 // MacWrite II, WordPerfect for the Macintosh 2.x/3.x and Write Now.

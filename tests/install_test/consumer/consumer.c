@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 /* A program of someone else's that uses the installed PELLUX library:
  * identifies each file named and prints its catalogue name, then the same
  * answer through the calls that report a basis and describe it.
