@@ -74,14 +74,16 @@ done < "$root/tests/samples_expected.tsv"
 # Only the sibling recognises this icon: the installed library finds it in
 # the directory of its real file.
 icon="$root/tests/fixtures/icon_48x48.ico"
-icon_answer="Windows Icon (code 517, version 0)"
+icon_answer="Windows icon (code 517, version 0)"
 [ "$("$tool" -b "$icon")" = "$icon_answer" ] || { echo "the installed sibling did not answer for $icon" >&2; failed=1; }
 [ "$failed" = 0 ] || exit 1
 
 echo "== consumers of the installed development package"
 consumer="$root/tests/install_test/consumer"
-# The consumer prints the catalogue's format entry; this pair has none.
-expected="$icon: unnamed format 517 (code 517, version 0)"
+# The consumer prints the catalogue's format entry (this pair has none), then
+# the answer table's description with its basis.
+expected="$icon: unnamed format 517 (code 517, version 0)
+$icon: Windows icon, image/vnd.microsoft.icon, x-fmt/418, sibling"
 cc "$consumer/consumer.c" $(pkg-config --cflags --libs pellux) -o "$out/work/pkg-config-consumer"
 [ "$("$out/work/pkg-config-consumer" "$icon")" = "$expected" ] || { echo "pkg-config consumer failed" >&2; exit 1; }
 cmake -S "$consumer" -B "$out/work/cmake-consumer" >/dev/null
