@@ -311,8 +311,9 @@ typedef struct PelluxDescription {
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxDescribe(int32_t code, uint32_t version, const PelluxResult *basis,
                                                  PelluxDescription *out);
 
-/* Row index of the answer table (0, 1, ...): 1 and *out filled, or 0 past
- * the last row. Lists every answer the library can give. */
+/* Row index of the answer table (0, 1, ...): 1 and *out filled, 0 past the
+ * last row, or PELLUX_ERR_ARGUMENT for a null out or one whose size is below
+ * its first release's. Lists every answer the library can give. */
 PELLUX_EXPORT int32_t PELLUX_CALL PelluxAnswerRow(uint32_t index, PelluxDescription *out);
 #endif
 
