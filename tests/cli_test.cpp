@@ -35,6 +35,7 @@
 #include "support/bytes.h"
 #include "support/compound_builder.h"
 #include "support/corpus.h"
+#include "support/sanitizers.h"
 
 namespace plx::test {
 namespace {
@@ -1423,17 +1424,6 @@ TEST(Special, PipesDevicesAndSocketsAreReportedNotRead) {
     EXPECT_EQ(RunTool({"-s", "--block", "-b", "/dev/zero"}).out, "not recognised (code 0)\n");
 }
 
-// Identifies two files, then waits on what never comes: a FIFO read with -s
-// that no writer opens, or a list on standard input that stalls. The
-// signal comes once both records are out.
-#if defined(__SANITIZE_THREAD__)
-#define PELLUX_HAVE_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PELLUX_HAVE_TSAN 1
-#endif
-#endif
-
 // ThreadSanitizer holds back a signal that lands outside a blocking call and
 // now and then never hands it to the tool's handler: the tests that stop the
 // tool by a signal run in the other builds.
@@ -1443,6 +1433,9 @@ TEST(Special, PipesDevicesAndSocketsAreReportedNotRead) {
 #define PELLUX_SKIP_UNDER_TSAN() (void)0
 #endif
 
+// Identifies two files, then waits on what never comes: a FIFO read with -s
+// that no writer opens, or a list on standard input that stalls. The
+// signal comes once both records are out.
 TEST(Special, AnInterruptedScanKeepsEveryRecordAndSaysSo) {
     PELLUX_SKIP_UNDER_TSAN();
     TempTree tree;

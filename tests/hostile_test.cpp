@@ -35,6 +35,7 @@
 #include "support/compound_builder.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
+#include "support/sanitizers.h"
 #include "support/temp_file.h"
 
 #if defined(PELLUX_HAVE_ASAN)
@@ -927,14 +928,6 @@ TEST(Resources, TheSameCallTwiceAfterAnyOtherAnswersTheSame) {
         }
     }
 }
-
-#if defined(__SANITIZE_THREAD__)
-#define PELLUX_HAVE_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PELLUX_HAVE_TSAN 1
-#endif
-#endif
 
 TEST(Resources, AMillionMixedCallsLeakNothing) {
 #if defined(PELLUX_HAVE_TSAN)

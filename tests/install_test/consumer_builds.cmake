@@ -9,19 +9,7 @@
 #   cmake -DWAY=... -DWORK_DIR=... -DSOURCE_DIR=... -DGENERATOR=... -P consumer_builds.cmake
 cmake_minimum_required(VERSION 3.21)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_output what expected)
-  if(NOT out STREQUAL expected)
-    message(FATAL_ERROR "${what}: expected\n${expected}\ngot\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_steps.cmake)
 
 set(sample "${SOURCE_DIR}/samples/wordperfect-5.1.wp")
 # The consumer's second line per file is the answer described from the

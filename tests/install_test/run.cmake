@@ -14,19 +14,7 @@
 #         -DVERSION=... [-DSANITIZE_FLAGS=...] -P run.cmake
 cmake_minimum_required(VERSION 3.21)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_output what expected)
-  if(NOT out STREQUAL expected)
-    message(FATAL_ERROR "${what}: expected\n${expected}\ngot\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_steps.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")

@@ -77,15 +77,23 @@ inline std::string ExpectedAnswersPath(const std::string& sourceDir) {
     return sourceDir + "/tests/windows/answers_expected.tsv";
 }
 
-// The expected lines of the sets present, keyed by set/name.
-inline std::map<std::string, std::string> ReadExpectedAnswers(const std::string& path,
-                                                              const std::vector<std::string>& setsPresent) {
-    std::map<std::string, std::string> lines;
+// The data lines of a listing: without comments, blank lines or a CR.
+inline std::vector<std::string> DataLines(const std::string& path) {
+    std::vector<std::string> lines;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    }
+    return lines;
+}
+
+// The expected lines of the sets present, keyed by set/name.
+inline std::map<std::string, std::string> ReadExpectedAnswers(const std::string& path,
+                                                              const std::vector<std::string>& setsPresent) {
+    std::map<std::string, std::string> lines;
+    for (const std::string& line : DataLines(path)) {
         const std::string key = line.substr(0, line.find('\t'));
         const std::string set = key.substr(0, key.find('/'));
         if (std::find(setsPresent.begin(), setsPresent.end(), set) != setsPresent.end()) lines[key] = line;
@@ -101,11 +109,7 @@ inline std::string SamplesExpectedPath(const std::string& sourceDir) {
 // version, what) as listing lines keyed by samples/name.
 inline std::map<std::string, std::string> ReadSamplesExpected(const std::string& path) {
     std::map<std::string, std::string> lines;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+    for (const std::string& line : DataLines(path)) {
         std::istringstream row(line);
         std::string fields[5];
         for (std::string& field : fields) std::getline(row, field, '\t');
