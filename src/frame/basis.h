@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-
 namespace plx {
 
 // How much a match of one recogniser proves, judged from its tests. The

@@ -207,9 +207,7 @@ void CopyName(char (&to)[PELLUX_BASIS_NAME_MAX], const char* from) {
     to[kept] = '\0';
 }
 
-// The basis of the call that just ended, for the caller. Failures have
-// none, and an unrecognised input none but the foreign signature that kept
-// it from the recognisers.
+// The basis of the call that just ended, for the caller; failures have none.
 // The first release's layout is frozen: later fields go after refinement.
 static_assert(PELLUX_RESULT_SIZE_V1 == 7 * sizeof(std::int32_t) + 2 * PELLUX_BASIS_NAME_MAX);
 
