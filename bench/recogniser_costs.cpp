@@ -19,6 +19,7 @@
 #include "bench/inputs.h"
 #include "frame/context.h"
 #include "frame/dispatch_tables.h"
+#include "recognisers/header_summary.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "frame/context.h"
+#include "recognisers/header_summary.h"
+#include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {

@@ -120,29 +120,6 @@ inline HeaderView Header() {
     return HeaderView(recognitionContext.header, recognitionContext.headerLen);
 }
 
-// What a few byte values of the current call's header tell at once, so a
-// recogniser that scans for bytes the header does not hold can answer
-// without the scan. Every field is a function of the header bytes and
-// headerLen alone.
-constexpr std::int32_t kRulerMarkRun = 22;  // 21 dots and the "L"
-
-struct HeaderSummary {
-    std::uint8_t highest = 0;   // the largest byte value present (0 for an empty header)
-    bool oddControl = false;    // a byte below 0x20 other than tab, LF and CR
-    bool lineStartDot = false;  // a "." at byte 0 or right behind an LF
-    // Byte 0 or a byte right behind an LF starts kRulerMarkRun bytes that
-    // are all ruler marks ("#", ".", "A", "C", "H", "I", "J", "L", "M",
-    // "R", "T", "a", "c", "|"): the least a Uniplex ruler line holds.
-    bool rulerStart = false;
-};
-
-// The summary of the current call's header, computed by the first
-// recogniser that asks. Whoever points recognitionContext at another header
-// (or changes its bytes) calls ResetHeaderSummary() before the next
-// recogniser runs.
-const HeaderSummary& Summary();
-void ResetHeaderSummary();
-
 inline void SetVersion(std::uint32_t v) { recognitionContext.version = v; }
 inline bool Hinted() { return recognitionContext.hinted != 0; }
 

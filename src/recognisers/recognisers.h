@@ -8,6 +8,11 @@
 
 namespace plx {
 
+// header_summary.cpp: forgets the summary of the last header. The
+// dispatcher calls it before the recognisers look at a new header (or at
+// new bytes in the same buffer).
+void ResetHeaderSummary();
+
 // text/wordperfect.cpp
 std::int32_t CheckWordPerfect4();
 std::int32_t CheckWordPerfectGraphics();

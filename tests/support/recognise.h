@@ -12,6 +12,7 @@
 #include "frame/answer_table.h"
 #include "frame/context.h"
 #include "pellux/pellux.h"
+#include "recognisers/recognisers.h"
 #include "support/bytes.h"
 
 namespace plx::test {

@@ -5,6 +5,7 @@
 // and PDF.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -17,24 +18,15 @@ constexpr std::uint8_t kLf = 0x0A;
 // onGo documents open with this binary signature instead of a "# V" line.
 constexpr std::uint8_t kOnGoSignature[] = {0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23};
 
-// A Uniplex ruler line: margin and tab marks over a run of dots.
+// A Uniplex ruler line (recognisers/header_summary.h): margin and tab marks
+// over a run of dots.
 enum class RulerClass { kNeutral, kDot, kLeftMargin, kBad };
 
 constexpr RulerClass ClassifyRulerByte(std::int32_t c) {
-    switch (c) {
-        case '#': case 'A': case 'C': case 'H': case 'I': case 'J':
-        case 'M': case 'R': case 'T': case 'a': case 'c': case '|':
-            return RulerClass::kNeutral;
-        case '.':
-            return RulerClass::kDot;
-        case 'L':
-            return RulerClass::kLeftMargin;
-        default:
-            return RulerClass::kBad;
-    }
+    if (c == '.') return RulerClass::kDot;
+    if (c == 'L') return RulerClass::kLeftMargin;
+    return IsRulerMark(c) ? RulerClass::kNeutral : RulerClass::kBad;
 }
-
-constexpr std::int32_t kUniplexMinRulerDots = 21;
 
 // Wang WITA: FB 00 01, five bytes of any value, FA 00 01. Each step names
 // the byte expected and how far the scan moves on when it is there.

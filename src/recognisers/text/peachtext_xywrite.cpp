@@ -3,6 +3,7 @@
 // and Lotus Manuscript documents.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {

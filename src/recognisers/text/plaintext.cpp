@@ -3,6 +3,7 @@
 // Communications Format signature, and "$(" tagged text.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {

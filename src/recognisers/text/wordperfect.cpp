@@ -7,6 +7,7 @@
 
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {

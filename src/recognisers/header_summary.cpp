@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "recognisers/header_summary.h"
+
+#include <cstring>
+
+#include "frame/context.h"
+#include "recognisers/byte_search.h"
+#include "recognisers/recognisers.h"
+
+namespace plx {
+namespace {
+
+struct SummaryCache {
+    HeaderSummary summary;
+    const std::uint8_t* header = nullptr;
+    std::int32_t headerLen = 0;
+    bool valid = false;
+};
+
+// Per thread, as the calls it serves may run on several threads at once.
+thread_local SummaryCache summaryCache;
+
+constexpr bool IsOddControl(std::uint8_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
+
+// Lines seldom begin with more than a mark or two, so this stops early.
+bool RulerMarksAt(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    if (start + kRulerMarkRun > n) return false;
+    for (std::int32_t k = start; k < start + kRulerMarkRun; ++k) {
+        if (!IsRulerMark(p[k])) return false;
+    }
+    return true;
+}
+
+#if defined(PELLUX_SCAN_BLOCKS)
+// A space is no ruler mark, and a line of text nearly always has one among
+// its first kRulerMarkRun bytes: one look at them settles most lines
+// without the byte-by-byte test, whose way out no processor predicts.
+bool SpaceAmongRun(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    using namespace search;
+    static_assert(kRulerMarkRun > kBlockBytes && kRulerMarkRun <= 2 * kBlockBytes);
+    if (start + kRulerMarkRun > n) return false;
+    const Block head = Load(p + start);
+    const Block tail = Load(p + start + kRulerMarkRun - kBlockBytes);
+    return Mask(Or(Equal(head, 0x20), Equal(tail, 0x20))) != 0;
+}
+#else
+bool SpaceAmongRun(const std::uint8_t*, std::int32_t, std::int32_t) { return false; }
+#endif
+
+void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    if (p[start] == '.') s.lineStartDot = true;
+    if (!s.rulerStart && !SpaceAmongRun(p, start, n) && IsRulerMark(p[start]) && RulerMarksAt(p, start, n)) {
+        s.rulerStart = true;
+    }
+}
+
+#if defined(PELLUX_SCAN_BLOCKS)
+// Line starts behind the LFs in [from, n).
+void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, std::int32_t n) {
+    while (from < n && !(s.lineStartDot && s.rulerStart)) {
+        const void* lf = std::memchr(p + from, 0x0A, static_cast<std::size_t>(n - from));
+        if (lf == nullptr) return;
+        from = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(lf) - p) + 1;
+        if (from < n) NoteLineStart(s, p, from, n);
+    }
+}
+
+// A block into the running highest byte and stray controls; the LFs among
+// them as a bit mask.
+struct BlockSummary {
+    search::Block highest = search::Zero();
+    search::Block control = search::Zero();
+
+    std::uint64_t add(const std::uint8_t* at) {
+        using namespace search;
+        const Block v = Load(at);
+        highest = Max(highest, v);
+        const Block isLf = Equal(v, 0x0A);
+        const Block allowed = Or(Or(Equal(v, 0x09), isLf), Equal(v, 0x0D));
+        control = Or(control, AndNot(allowed, AtMost(v, 0x1F)));
+        return Lanes(isLf);
+    }
+    // An FF and a stray control seen: neither fact can change any more.
+    bool settled() const {
+        using namespace search;
+        return Mask(control) != 0 && Mask(Equal(highest, 0xFF)) != 0;
+    }
+    void into(HeaderSummary& s) const {
+        std::uint8_t lanes[search::kBlockBytes];
+        search::Store(highest, lanes);
+        for (const std::uint8_t c : lanes) {
+            if (c > s.highest) s.highest = c;
+        }
+        s.oddControl = search::Mask(control) != 0;
+    }
+};
+#endif
+
+HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
+    HeaderSummary s;
+    if (p == nullptr || n <= 0) return s;
+    NoteLineStart(s, p, 0, n);
+    std::int32_t k = 0;
+#if defined(PELLUX_SCAN_BLOCKS)
+    // 64 bytes at a time, then 16, and behind them the bytes one at a time.
+    // Binary data settles the byte facts within a few hundred bytes; the
+    // line starts behind that are found by a search for LFs alone.
+    static_assert(search::kBlockBytes == 16);
+    BlockSummary blocks;
+    for (; k + 64 <= n; k += 64) {
+        std::uint64_t lfs = blocks.add(p + k) | blocks.add(p + k + 16) << 16 | blocks.add(p + k + 32) << 32 |
+                            blocks.add(p + k + 48) << 48;
+        for (; lfs != 0; lfs &= lfs - 1) {
+            const std::int32_t start = k + __builtin_ctzll(lfs) + 1;
+            if (start < n) NoteLineStart(s, p, start, n);
+        }
+        if (blocks.settled()) {
+            blocks.into(s);
+            NoteLinesFrom(s, p, k + 64, n);
+            return s;
+        }
+    }
+    for (; k + 16 <= n; k += 16) {
+        for (std::uint64_t lfs = blocks.add(p + k); lfs != 0; lfs &= lfs - 1) {
+            const std::int32_t start = k + __builtin_ctzll(lfs) + 1;
+            if (start < n) NoteLineStart(s, p, start, n);
+        }
+    }
+    blocks.into(s);
+#endif
+    for (; k < n; ++k) {
+        const std::uint8_t c = p[k];
+        if (c > s.highest) s.highest = c;
+        if (IsOddControl(c)) s.oddControl = true;
+        if (c == 0x0A && k + 1 < n) NoteLineStart(s, p, k + 1, n);
+    }
+    return s;
+}
+
+}  // namespace
+
+const HeaderSummary& Summary() {
+    SummaryCache& c = summaryCache;
+    if (!c.valid || c.header != recognitionContext.header || c.headerLen != recognitionContext.headerLen) {
+        c.summary = Summarise(recognitionContext.header, recognitionContext.headerLen);
+        c.header = recognitionContext.header;
+        c.headerLen = recognitionContext.headerLen;
+        c.valid = true;
+    }
+    return c.summary;
+}
+
+void ResetHeaderSummary() { summaryCache.valid = false; }
+
+}  // namespace plx
