@@ -11,6 +11,7 @@
 #include "compound/compound.h"
 #include "frame/basis.h"
 #include "frame/context.h"
+#include "recognisers/format_codes.h"
 
 namespace plx {
 namespace {
@@ -24,23 +25,16 @@ struct StreamNameRow {
 // Tested in this order; the first name that matches decides.
 constexpr StreamNameRow StreamNameTable[] = {
     // stream name, format code, version index
-    {"WordDocument", 49, 0},
-    {"Book", 21, 4},
-    {"MN0", 58, 0},
-    {"MM", 39, 0},
-    {"PP40", 619, 2},
-    {"PowerPoint Document", 627, 0},
-    {"PerfectOffice_MAIN", 48, 2},
-    {"NOVELL_MAIN", 801, 3},
-    {"PageMaker", 112, 0},
+    {"WordDocument", code::kWordForWindows6, 0},
+    {"Book", code::kExcel, 4},
+    {"MN0", code::kMsWorksMac, 0},
+    {"MM", code::kMsWorks, 0},
+    {"PP40", code::kPowerPoint, 2},
+    {"PowerPoint Document", code::kPowerPointCompound, 0},
+    {"PerfectOffice_MAIN", code::kWordPerfect6, 2},
+    {"NOVELL_MAIN", code::kQuattroPro, 3},
+    {"PageMaker", code::kPageMaker, 0},
 };
-
-// The codes whose stream's first bytes correct the answer.
-constexpr std::int32_t kWordPerfectCode = 48;     // "PerfectOffice_MAIN"
-constexpr std::int32_t kWordForWindowsCode = 49;  // "WordDocument"
-constexpr std::int32_t kWorksChunkCode = 58;      // "MN0"
-constexpr std::int32_t kMsWorksCode = 39;
-constexpr std::int32_t kQuattroProCode = 801;
 
 constexpr std::int32_t kMaxMiniStreamBytesRead = kSectorSize - 1;
 
@@ -117,54 +111,54 @@ bool ReadMiniStream(std::int32_t start, std::int32_t size, InputSeekToProc seekT
 }
 
 // The corrections by content; b holds the stream's first 512 bytes.
-std::int32_t TestContent(std::int32_t code, const std::uint8_t* b) {
-    switch (code) {
-        case kWordPerfectCode:
+std::int32_t TestContent(std::int32_t matched, const std::uint8_t* b) {
+    switch (matched) {
+        case code::kWordPerfect6:
             // A WordPerfect prefix header: FF "WPC", product 1, file type 10,
             // major version 2; the minor version tells the releases apart.
             if (b[0] == 0xFF && StartsWith(b + 1, "WPC", 3) && b[8] == 0x01 && b[9] == 0x0A && b[10] == 0x02) {
                 if (b[11] == 0x02) {
                     RecordStreamRefinement("WordPerfect prefix, version 2.2");
                     SetVersion(2);
-                    return kWordPerfectCode;
+                    return code::kWordPerfect6;
                 }
                 if (b[11] == 0x04) {
                     RecordStreamRefinement("WordPerfect prefix, version 2.4");
                     SetVersion(4);
-                    return kWordPerfectCode;
+                    return code::kWordPerfect6;
                 }
             }
             // A Quattro Pro notebook stored under the suite's stream name.
             if (StartsWith(b, "\x00\x00\x02\x00\x07\x10", 6)) {
                 RecordStreamRefinement("Quattro Pro notebook");
                 SetVersion(3);
-                return kQuattroProCode;
+                return code::kQuattroPro;
             }
-            return kWordPerfectCode;
-        case kWordForWindowsCode:
+            return code::kWordPerfect6;
+        case code::kWordForWindows6:
             // Word 6 and 7 files begin with DC A5; byte 21 says 7. Later
             // Word files begin with EC and are left to the recognisers.
             if (b[0] == 0xDC && b[1] == 0xA5) {
                 RecordStreamRefinement(b[21] == 0x01 ? "Word 6/95, byte 21 = 01" : "Word 6/95");
                 SetVersion(b[21] == 0x01 ? 1 : 0);
-                return kWordForWindowsCode;
+                return code::kWordForWindows6;
             }
             if (b[0] == 0xEC) {
                 SetVersion(0);
                 return 0;
             }
-            return kWordForWindowsCode;
-        case kWorksChunkCode:
+            return code::kWordForWindows6;
+        case code::kMsWorksMac:
             if (StartsWith(b, "CHNK", 4)) {
                 RecordStreamRefinement("CHNK");
                 SetVersion(0);
-                return kWorksChunkCode;
+                return code::kMsWorksMac;
             }
             RecordStreamRefinement("no CHNK: Works for Windows");
             SetVersion(1);  // "Microsoft Works (WIN) 3.0"
-            return kMsWorksCode;
+            return code::kMsWorks;
         default:
-            return code;
+            return matched;
     }
 }
 

@@ -2,6 +2,7 @@
 // Files that are neither documents nor pictures: ZIP archives, Windows Help
 // files, "VIS000" files and FormFlow forms.
 #include "frame/context.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -31,18 +32,18 @@ std::int32_t CheckZip() {
     if (h.size() < 21) return 0;
     if (!h.equals(0, "PK") || h.at(2) > kMaxZipRecordKind) return 0;
     SetVersion(0);
-    return 940;
+    return code::kZip;
 }
 
 std::int32_t CheckWindowsHelp() {
     SetVersion(0);
     const HeaderView h = Header();
     if (h.size() < 16) return 0;
-    if (h.equals(0, HelpSignatureTable, sizeof HelpSignatureTable)) return 950;
+    if (h.equals(0, HelpSignatureTable, sizeof HelpSignatureTable)) return code::kWindowsHelp;
     // The help file magic 00035F3F, little-endian.
     if (h.equals(0, "\x3F\x5F\x03\x00")) {
         SetVersion(1);
-        return 950;
+        return code::kWindowsHelp;
     }
     return 0;
 }
@@ -52,7 +53,7 @@ std::int32_t CheckVis000Header() {
     if (h.size() < 21) return 0;
     if (!h.equals(0, "VIS000\x1A")) return 0;
     SetVersion(0);
-    return 201;
+    return code::kVis000Header;
 }
 
 std::int32_t CheckFormFlow() {
@@ -64,7 +65,7 @@ std::int32_t CheckFormFlow() {
     }
     // "ENCR" makes up for the four blanks it replaces.
     if (h.equals(kFormFlowEncryptedMark, "ENCR")) matching += 4;
-    return matching == kFormFlowTemplateLength ? 624 : 0;
+    return matching == kFormFlowTemplateLength ? code::kFormFlow : 0;
 }
 
 }  // namespace plx

@@ -3,6 +3,7 @@
 // files, WiziDraw, RIFF "CDR" drawings, and four graphics formats known only
 // by their leading bytes.
 #include "frame/context.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -79,7 +80,7 @@ std::int32_t CheckAutoCadDxf() {
     switch (MatchDxfTextHeader(h)) {
         case DxfTextMatch::kMatched:
             SetVersion(0);
-            return 608;
+            return code::kAutoCadDxf;
         case DxfTextMatch::kOverIndented:
             return 0;
         case DxfTextMatch::kMismatch:
@@ -90,7 +91,7 @@ std::int32_t CheckAutoCadDxf() {
     if (!h.equals(0, "AutoCAD ")) return 0;
     if (h.equals(8, "Binary DXF") || h.equals(8, "DXB ")) {
         SetVersion(2);
-        return 608;
+        return code::kAutoCadDxf;
     }
     return 0;
 }
@@ -115,13 +116,13 @@ std::int32_t CheckIges() {
             ++score;
         }
     }
-    return score >= 2 * kIgesCardsExamined ? 607 : 0;
+    return score >= 2 * kIgesCardsExamined ? code::kIges : 0;
 }
 
 std::int32_t Check0403Header() {
     const HeaderView h = Header();
     if (h.size() < 10) return 0;
-    if (h.byteIs(3, 0x04) && h.byteIs(4, 0x03) && h.at(8) <= 0x02) return 609;
+    if (h.byteIs(3, 0x04) && h.byteIs(4, 0x03) && h.at(8) <= 0x02) return code::k0403Header;
     return 0;
 }
 
@@ -130,10 +131,10 @@ std::int32_t CheckGraphicsFileBanner() {
     if (h.size() < 21) return 0;
     // A length-prefixed, zero-terminated banner: 0x12 counts the text and
     // its terminator.
-    if (h.equals(0, "\x1F\x00\x12" "QRV Graphics File\x00")) return 600;
+    if (h.equals(0, "\x1F\x00\x12" "QRV Graphics File\x00")) return code::kGraphicsFileBanner;
     // The second banner runs to byte 24, past the length gate: a shorter
     // header simply does not carry it.
-    if (h.equals(0, "<0000,Quorventia 3D -- Co")) return 600;
+    if (h.equals(0, "<0000,Quorventia 3D -- Co")) return code::kGraphicsFileBanner;
     return 0;
 }
 
@@ -142,13 +143,13 @@ std::int32_t CheckDcfe1802Header() {
     if (h.size() < 12) return 0;
     if (!h.equals(0, "\xDC\xFE\x18\x02")) return 0;
     SetVersion(0);
-    return 620;
+    return code::kDcfe1802Header;
 }
 
 std::int32_t CheckD3a8a8Header() {
     const HeaderView h = Header();
     if (h.size() < 21) return 0;
-    if (h.equals(2, "\xD3\xA8\xA8\x00") && h.byteIs(18, 0x05) && h.byteIs(19, 0x18)) return 623;
+    if (h.equals(2, "\xD3\xA8\xA8\x00") && h.byteIs(18, 0x05) && h.byteIs(19, 0x18)) return code::kD3a8a8Header;
     return 0;
 }
 
@@ -164,7 +165,7 @@ std::int32_t CheckWiziDraw() {
     while (j <= kWiziSignatureSearchEnd && !h.byteIs(j, 'M') && !h.byteIs(j, 'S')) ++j;
     if (j > kWiziSignatureSearchEnd) return 0;
 
-    if (h.equals(j, "M11DRAW") || h.equals(j, "SYSDRAW")) return 617;
+    if (h.equals(j, "M11DRAW") || h.equals(j, "SYSDRAW")) return code::kWiziDraw;
     return 0;
 }
 
@@ -177,11 +178,11 @@ std::int32_t CheckCdrDrawing() {
         // the drawing program's generation. The RIFF size is not checked.
         if (!h.equals(1, "IFF") || !h.equals(8, "CDR")) return 0;
         SetVersion(0);
-        return h.byteIs(11, '6') ? 628 : 520;
+        return h.byteIs(11, '6') ? code::kCdrDrawing6 : code::kCdrDrawing;
     }
     if (h.equals(0, "WL")) {
         SetVersion(0);
-        return 520;
+        return code::kCdrDrawing;
     }
     return 0;
 }

@@ -7,19 +7,11 @@
 
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
-
-constexpr std::int32_t kEpsPreview = 503;
-constexpr std::int32_t kPict = 602;
-constexpr std::int32_t kCgm = 603;
-constexpr std::int32_t kHpgl = 604;
-constexpr std::int32_t kClipboard = 605;
-constexpr std::int32_t kWmf = 610;
-constexpr std::int32_t kRgipMetafile = 613;
-constexpr std::int32_t kAmiDrawSdw = 614;
 
 // Version indexes of 610 and 602: the wrapped form (placeable metafile,
 // PICT behind its 512-byte preamble) is 0, the bare form 1.
@@ -33,14 +25,14 @@ std::int32_t CheckWmf() {
     // A placeable metafile starts with the key 9AC6CDD7.
     if (h.size() >= 4 && h.equals(0, "\xD7\xCD\xC6\x9A")) {
         SetVersion(kWrapped);
-        return kWmf;
+        return code::kWmf;
     }
     if (h.size() < 6) return 0;
     // The standard header: type 1 (in memory), 9 header words, version
     // 0300 or 0100.
     if (!h.equals(0, "\x01\x00\x09\x00\x00") || (!h.byteIs(5, 0x03) && !h.byteIs(5, 0x01))) return 0;
     SetVersion(kBare);
-    return kWmf;
+    return code::kWmf;
 }
 
 namespace {
@@ -63,12 +55,12 @@ std::int32_t CheckPict() {
     const HeaderView h = Header();
     if (h.size() >= 530 && IsPictVersionOpcode(h, kPictPreamble + kPictVersionOpcode)) {
         SetVersion(kWrapped);
-        return kPict;
+        return code::kPict;
     }
     if (h.size() < 16) return 0;
     if (!IsPictVersionOpcode(h, kPictVersionOpcode)) return 0;
     SetVersion(kBare);
-    return kPict;
+    return code::kPict;
 }
 
 namespace {
@@ -148,7 +140,7 @@ std::int32_t CheckCgm() {
             case CgmVerdict::kInvalid: return 0;
         }
     }
-    return count >= kCgmMinCount && empty < kCgmMaxEmpty ? kCgm : 0;
+    return count >= kCgmMinCount && empty < kCgmMaxEmpty ? code::kCgm : 0;
 }
 
 namespace {
@@ -270,7 +262,7 @@ std::int32_t CheckHpgl() {
         }
     } while (s.p < limit);
 
-    return s.score > kHpglMinScore && s.bad < kHpglMaxBad ? kHpgl : 0;
+    return s.score > kHpglMinScore && s.bad < kHpglMaxBad ? code::kHpgl : 0;
 }
 
 std::int32_t CheckEpsPreview() {
@@ -279,7 +271,7 @@ std::int32_t CheckEpsPreview() {
     // The binary preview header's key C6D3D0C5, little-endian.
     if (!h.equals(0, "\xC5\xD0\xD3\xC6")) return 0;
     SetVersion(0);
-    return kEpsPreview;
+    return code::kPostScript;
 }
 
 std::int32_t CheckClipboard() {
@@ -288,7 +280,7 @@ std::int32_t CheckClipboard() {
     // File identifier C350, then the format count and the first format's id.
     if (!h.equals(0, "\x50\xC3") || h.le16(2) == 0 || h.le16(4) == 0) return 0;
     SetVersion(0);
-    return kClipboard;
+    return code::kClipboard;
 }
 
 std::int32_t CheckRgipMetafile() {
@@ -296,7 +288,7 @@ std::int32_t CheckRgipMetafile() {
     if (h.size() < 14) return 0;
     if (!h.equals(0, "%RGIP_METAFILE")) return 0;
     SetVersion(0);
-    return kRgipMetafile;
+    return code::kRgipMetafile;
 }
 
 std::int32_t CheckAmiDrawSdw() {
@@ -304,7 +296,7 @@ std::int32_t CheckAmiDrawSdw() {
     if (h.size() < 10) return 0;
     // "SM", a version byte 00 or 02, then 01.
     if (!h.equals(0, "SM") || (!h.byteIs(2, 0x02) && !h.byteIs(2, 0x00)) || !h.byteIs(3, 0x01)) return 0;
-    return kAmiDrawSdw;
+    return code::kAmiDrawSdw;
 }
 
 }  // namespace plx

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "frame/context.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -60,12 +61,12 @@ std::int32_t CheckPowerPoint() {
     switch (h.at(4)) {
         case 0x04:
             SetVersion(2);
-            return 619;
+            return code::kPowerPoint;
         case 0x03:
             SetVersion(1);
-            return 619;
+            return code::kPowerPoint;
         case 0x02:
-            return 619;
+            return code::kPowerPoint;
         default:
             return 0;
     }
@@ -83,10 +84,10 @@ std::int32_t CheckPowerPointDirEntry() {
             if (NameIs(h, o, kPp40Name)) {
                 if (HasNoLeftSibling(h, o)) {
                     SetVersion(2);
-                    return 619;
+                    return code::kPowerPoint;
                 }
             } else if (NameIs(h, o, kPowerPointDocumentName) && HasNoLeftSibling(h, o)) {
-                return 627;
+                return code::kPowerPointCompound;
             }
         }
         if (o + 2 * kDirEntrySize >= h.size()) return 0;
@@ -98,7 +99,7 @@ std::int32_t CheckFreelance() {
     if (h.size() < 16) return 0;
     if (!h.equals(0, FreelanceHeaderTable, sizeof FreelanceHeaderTable)) return 0;
     SetVersion(0);
-    return 618;
+    return code::kFreelance;
 }
 
 }  // namespace plx

@@ -4,23 +4,11 @@
 // MacPaint and Microsoft Paint.
 #include "compound/compound.h"
 #include "frame/context.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
-
-constexpr std::int32_t kPcx = 501;
-constexpr std::int32_t kTiff = 502;
-constexpr std::int32_t kPng = 504;
-constexpr std::int32_t kMsPaint = 507;
-constexpr std::int32_t kMacPaint = 508;
-constexpr std::int32_t kGif = 512;
-constexpr std::int32_t kBmp = 513;
-constexpr std::int32_t kWindowsIcon = 517;
-constexpr std::int32_t kJpeg = 521;
-constexpr std::int32_t kSunRaster = 522;
-constexpr std::int32_t kXpm = 524;
-constexpr std::int32_t kLotusPic = 601;
 
 // Version indexes of code 513.
 constexpr std::uint32_t kBmpWindows = 0;
@@ -38,7 +26,7 @@ std::int32_t CheckGif() {
     // "GIF87a" and "GIF89a" alike: the version letters are not looked at.
     if (!h.equals(0, "GIF")) return 0;
     SetVersion(0);
-    return kGif;
+    return code::kGif;
 }
 
 std::int32_t CheckTiff() {
@@ -47,7 +35,7 @@ std::int32_t CheckTiff() {
     // The byte-order mark, then 42 in that byte order.
     if (!h.equals(0, "II\x2A\x00") && !h.equals(0, "MM\x00\x2A")) return 0;
     SetVersion(0);
-    return kTiff;
+    return code::kTiff;
 }
 
 std::int32_t CheckPng() {
@@ -55,7 +43,7 @@ std::int32_t CheckPng() {
     if (h.size() < 21) return 0;
     if (!h.equals(0, "\x89PNG\r\n\x1A\n")) return 0;
     SetVersion(0);
-    return kPng;
+    return code::kPng;
 }
 
 namespace {
@@ -81,7 +69,7 @@ std::int32_t CheckJpeg() {
         // A JFIF APP0 segment: its identifier "JFIF" 00 follows the length.
         if (!h.equals(6, "JFIF\x00")) return 0;
         SetVersion(0);
-        return kJpeg;
+        return code::kJpeg;
     }
     // Every position is looked at, so a run of FF fill bytes counts once per
     // FF. The last position scanned is the one whose follower is the last
@@ -95,7 +83,7 @@ std::int32_t CheckJpeg() {
     }
     if (markers < kMinJpegMarkers) return 0;
     SetVersion(0);
-    return kJpeg;
+    return code::kJpeg;
 }
 
 namespace {
@@ -126,17 +114,17 @@ std::int32_t CheckBmp() {
     // at b+24 of the file; a failed test falls through to the Windows layout.
     if (IsOs2InfoHeaderSize(h.at(b + 14)) && IsOs2BitCount(h.at(b + 24))) {
         SetVersion(icon ? kBmpOs2Icon : kBmpOs2);
-        return kBmp;
+        return code::kBmp;
     }
     // A 40-byte Windows info header: bit count at b+28, compression at b+30.
     if (!IsWindowsBitCount(h.at(b + 28))) return 0;
     if (icon) {
         SetVersion(kBmpOs2Icon);
-        return kBmp;
+        return code::kBmp;
     }
     if (!h.has(b + 30)) return 0;
     SetVersion(h.at(b + 30) != 0 ? kBmpWindowsRle : kBmpWindows);
-    return kBmp;
+    return code::kBmp;
 }
 
 std::int32_t CheckPcx() {
@@ -148,7 +136,7 @@ std::int32_t CheckPcx() {
                            h.at(3) <= 0x40;
     if (!plausible) return 0;
     SetVersion(0);
-    return kPcx;
+    return code::kPcx;
 }
 
 std::int32_t CheckDcx() {
@@ -157,7 +145,7 @@ std::int32_t CheckDcx() {
     // The DCX page directory's identifier 3ADE68B1, little-endian.
     if (!h.equals(0, "\xB1\x68\xDE\x3A")) return 0;
     SetVersion(kPcxDcx);
-    return kPcx;
+    return code::kPcx;
 }
 
 std::int32_t CheckSunRaster() {
@@ -166,7 +154,7 @@ std::int32_t CheckSunRaster() {
     // The big-endian magic 59A66A95 of the 32-byte raster header.
     if (!h.equals(0, "\x59\xA6\x6A\x95")) return 0;
     SetVersion(0);
-    return kSunRaster;
+    return code::kSunRaster;
 }
 
 std::int32_t CheckXpm() {
@@ -174,7 +162,7 @@ std::int32_t CheckXpm() {
     const HeaderView h = Header();
     if (h.size() < 11) return 0;
     // XPM files are C source that opens with the comment "/* XPM */".
-    return h.equals(0, "/* XPM") ? kXpm : 0;
+    return h.equals(0, "/* XPM") ? code::kXpm : 0;
 }
 
 namespace {
@@ -193,7 +181,7 @@ std::int32_t CheckWindowsIcon() {
     const bool firstEntry = IsIconSide(h.at(6)) && IsIconSide(h.at(7)) && h.at(8) != 0 && h.byteIs(9, 0);
     if (!directory || !firstEntry) return 0;
     SetVersion(0);
-    return kWindowsIcon;
+    return code::kWindowsIcon;
 }
 
 namespace {
@@ -211,7 +199,7 @@ std::int32_t CheckLotusPic() {
     if (h.size() < 18) return 0;
     if (!h.equals(0, LotusPicHeader, sizeof LotusPicHeader)) return 0;
     SetVersion(0);
-    return kLotusPic;
+    return code::kLotusPic;
 }
 
 namespace {
@@ -271,7 +259,7 @@ std::int32_t CheckMacPaint() {
         // cannot end in a match (long runs of zeros cost 72 packets a row).
         if (goodRows + (kMacPaintRowsWalked - 1 - row) < kMacPaintMinGoodRows) return 0;
     }
-    return goodRows >= kMacPaintMinGoodRows ? kMacPaint : 0;
+    return goodRows >= kMacPaintMinGoodRows ? code::kMacPaint : 0;
 }
 
 std::int32_t CheckMsPaint() {
@@ -280,7 +268,7 @@ std::int32_t CheckMsPaint() {
     // Paint 1.x ("DanM") and 2.0 ("LinS"), then width and height.
     if (!h.equals(0, "DanM") && !h.equals(0, "LinS")) return 0;
     if (h.le16(4) == 0 || h.le16(6) == 0) return 0;
-    return kMsPaint;
+    return code::kMsPaint;
 }
 
 }  // namespace plx

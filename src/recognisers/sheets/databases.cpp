@@ -4,14 +4,11 @@
 // so the first two are recognised by the internal consistency of their
 // table headers.
 #include "frame/context.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
-
-constexpr std::int32_t kParadox = 703;
-constexpr std::int32_t kDBase = 770;
-constexpr std::int32_t kAccess = 771;
 
 // dBase table header: the last-update date at bytes 1-3, the header size at
 // bytes 8-9, 32-byte field descriptors from byte 32, and a 0x0D terminator
@@ -81,11 +78,11 @@ std::int32_t CheckDBase() {
     if (headerInBuffer) {
         if (remainder == kDBaseIIIRemainder && h.byteIs(hs - 2, kDBaseTerminator)) {
             SetVersion(0);
-            return kDBase;
+            return code::kDBase;
         }
         if (remainder == kDBaseIVRemainder && h.byteIs(hs - 1, kDBaseTerminator)) {
             SetVersion(1);
-            return kDBase;
+            return code::kDBase;
         }
     }
 
@@ -97,7 +94,7 @@ std::int32_t CheckDBase() {
     }
     SetVersion(0);
     if (headerInBuffer && h.byteIs(hs - 2, 0x00)) SetVersion(1);
-    return kDBase;
+    return code::kDBase;
 }
 
 std::int32_t CheckParadox() {
@@ -114,11 +111,11 @@ std::int32_t CheckParadox() {
     const bool newFieldsFit = 4 * static_cast<std::uint32_t>(f) < recordSize;
     if (SumFieldSizes(h, kNewFieldSizesOffset, f - 1) == recordSize && newFieldsFit) {
         SetVersion(1);
-        return kParadox;
+        return code::kParadox;
     }
     if (f > 2 && SumFieldSizes(h, kNewFieldSizesOffset, f - 2) == recordSize && newFieldsFit) {
         SetVersion(1);
-        return kParadox;
+        return code::kParadox;
     }
 
     // The older layout sums all its size bytes.
@@ -126,7 +123,7 @@ std::int32_t CheckParadox() {
     if (kOldFieldSizesOffset + 2 * g > h.size()) return 0;
     if (SumFieldSizes(h, kOldFieldSizesOffset, g) == recordSize && 4 * static_cast<std::uint32_t>(g) < recordSize) {
         SetVersion(0);
-        return kParadox;
+        return code::kParadox;
     }
     return 0;
 }
@@ -137,7 +134,7 @@ std::int32_t CheckAccess() {
     const HeaderView h = Header();
     if (h.size() < kAccessSignatureOffset + 5) return 0;
     if (!h.equals(kAccessSignatureOffset, "Rich\t")) return 0;
-    return kAccess;
+    return code::kAccess;
 }
 
 }  // namespace plx

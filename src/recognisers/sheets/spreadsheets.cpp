@@ -4,14 +4,11 @@
 // record: type at bytes 0-1, length at 2-3, the version word at 4-5.
 #include "frame/context.h"
 #include "recognisers/directory_entry_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
-
-constexpr std::int32_t kLotus123 = 20;
-constexpr std::int32_t kExcel = 21;
-constexpr std::int32_t kQuattroPro = 801;
 
 // "Book" in UTF-16LE and the name's terminator, so that "Book1" and other
 // longer names do not count: the main stream of an Excel 5.0 workbook.
@@ -39,7 +36,7 @@ std::int32_t CheckLotus123() {
     // other high byte the slot is left as it stands.
     if (h.byteIs(1, 0x00) && h.byteIs(2, 0x02) && h.byteIs(3, 0x00) && h.at(4) >= 0x04 && h.at(4) <= 0x0B) {
         if (h.byteIs(5, 0x04)) SetVersion(1);
-        return kLotus123;
+        return code::kLotus123;
     }
     // Releases 3 and 4: a 26-byte record with version word 0x1000 or 0x1002.
     if (!h.byteIs(1, 0x00) || !h.byteIs(2, 0x1A) || !h.byteIs(3, 0x00) || !(h.byteIs(4, 0x00) || h.byteIs(4, 0x02)) ||
@@ -47,7 +44,7 @@ std::int32_t CheckLotus123() {
         return 0;
     }
     SetVersion(h.byteIs(4, 0x02) ? 3 : 2);
-    return kLotus123;
+    return code::kLotus123;
 }
 
 std::int32_t CheckExcel() {
@@ -58,7 +55,7 @@ std::int32_t CheckExcel() {
     if (h.byteIs(1, 0x00) && h.byteIs(2, 0x04) && h.byteIs(3, 0x00) && h.at(4) >= 0x02 && h.byteIs(5, 0x00) &&
         h.byteIs(6, 0x10) && h.byteIs(7, 0x00)) {
         SetVersion(0);
-        return kExcel;
+        return code::kExcel;
     }
     // Excel 3.0 and 4.0: record 0x0209 or 0x0409, length 6 or 4.
     if (!(h.byteIs(2, 0x06) || h.byteIs(2, 0x04)) || !h.byteIs(3, 0x00) || !h.byteIs(5, 0x00) || !h.byteIs(6, 0x10) ||
@@ -68,10 +65,10 @@ std::int32_t CheckExcel() {
     switch (h.at(1)) {
         case 0x02:
             SetVersion(1);
-            return kExcel;
+            return code::kExcel;
         case 0x04:
             SetVersion(2);
-            return kExcel;
+            return code::kExcel;
         default:
             return 0;
     }
@@ -82,7 +79,7 @@ std::int32_t CheckExcel5() {
     if (h.size() <= directory_entry::kEntrySize) return 0;
     if (!directory_entry::HasEntryWithoutLeftSibling(h, kBookName, sizeof kBookName - 1)) return 0;
     SetVersion(4);
-    return kExcel;
+    return code::kExcel;
 }
 
 std::int32_t CheckQuattroPro() {
@@ -92,7 +89,7 @@ std::int32_t CheckQuattroPro() {
     for (const QuattroVersion& row : QuattroVersionTable) {
         if (h.equals(4, row.versionWord, sizeof row.versionWord)) {
             SetVersion(row.version);
-            return kQuattroPro;
+            return code::kQuattroPro;
         }
     }
     return 0;

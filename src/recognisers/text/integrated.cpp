@@ -3,6 +3,7 @@
 // Framework, Q&A, Enable), of the Digital DX and WPS-PLUS office systems,
 // and two unnamed formats known only by their leading bytes.
 #include "frame/context.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -14,7 +15,7 @@ std::int32_t CheckSamnaWord() {
     // Two document kinds are known at byte 4: 03 and 10.
     if (!h.byteIs(4, 0x03) && !h.byteIs(4, 0x10)) return 0;
     SetVersion(0);
-    return 22;
+    return code::kSamnaWord;
 }
 
 namespace {
@@ -32,7 +33,7 @@ std::int32_t CheckFramework() {
     if (!h.byteIs(6, 0xED) || !h.byteIs(7, 0xFB)) return 0;
     if (h.le16(12) < kFrameworkMinRelease || h.le16(24) < kFrameworkMinFrames) return 0;
     SetVersion(0);
-    return 29;
+    return code::kFramework;
 }
 
 std::int32_t CheckQAndA() {
@@ -45,7 +46,7 @@ std::int32_t CheckQAndA() {
     if (!h.byteIs(4, 0x00) || !h.byteIs(26, 0x1A)) return 0;
     // Release 4 files carry a 4 at byte 35.
     SetVersion(h.byteIs(35, 0x04) ? 1 : 0);
-    return 23;
+    return code::kQAndA;
 }
 
 std::int32_t CheckEnable() {
@@ -56,7 +57,7 @@ std::int32_t CheckEnable() {
     const std::int32_t kind = h.at(5);
     if (kind < 0x10 || kind > 0x30) return 0;
     SetVersion(0);
-    return 28;
+    return code::kEnable;
 }
 
 std::int32_t Check00040004Header() {
@@ -64,7 +65,7 @@ std::int32_t Check00040004Header() {
     if (h.size() < 512) return 0;
     if (!h.equals(0, "\x00\x04\x00\x04")) return 0;
     SetVersion(0);
-    return 56;
+    return code::k00040004Header;
 }
 
 std::int32_t CheckBoboHeader() {
@@ -75,11 +76,11 @@ std::int32_t CheckBoboHeader() {
     const bool bobo = h.equals(4, "BOBO\x00");
     if (h.byteIs(0, 0x02) && h.byteIs(3, 0x03) && bobo) {
         SetVersion(0);
-        return 57;
+        return code::kBoboHeader;
     }
     if (h.byteIs(0, 0x04) && bobo) {
         SetVersion(1);
-        return 57;
+        return code::kBoboHeader;
     }
     return 0;
 }
@@ -101,7 +102,7 @@ std::int32_t CheckDigitalDx() {
     }
     if (!h.byteIs(kDigitalDxSpaceOffset, ' ')) return 0;
     SetVersion(0);
-    return 30;
+    return code::kDigitalDx;
 }
 
 std::int32_t CheckDigitalWpsPlus() {
@@ -109,7 +110,7 @@ std::int32_t CheckDigitalWpsPlus() {
     if (h.size() < 20) return 0;
     if (!h.equals(0, "HB\xD1\x07")) return 0;
     SetVersion(0);
-    return 45;
+    return code::kDigitalWpsPlus;
 }
 
 }  // namespace plx

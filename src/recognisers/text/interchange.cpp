@@ -5,6 +5,7 @@
 // opening line and the fixed-length lines of Mass-11.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -104,7 +105,7 @@ std::int32_t CheckNavyDif() {
         }
         if (count >= kNavyDifMinEscapes) {
             SetVersion(0);
-            return 18;
+            return code::kNavyDif;
         }
         i += 2;  // go on at the byte after "["
     }
@@ -119,14 +120,14 @@ std::int32_t CheckDcaFft() {
     if (h.equals(0, kDcaIntroducer, sizeof kDcaIntroducer)) {
         // A caller that expects Final Form Text accepts the introducer alone.
         if (recognitionContext.hinted == 1) {
-            result = 32;
+            result = code::kDcaFft;
         } else if (h.byteIs(6, kDcaFieldPrefix) && IsDcaFieldClass(h.at(7))) {
-            result = 32;
+            result = code::kDcaFft;
         }
     }
     if (h.equals(1, kDcaIntroducer, sizeof kDcaIntroducer) && h.byteIs(7, kDcaFieldPrefix) &&
         IsDcaFieldClass(h.at(8))) {
-        result = 32;
+        result = code::kDcaFft;
     }
     return result;
 }
@@ -143,7 +144,7 @@ std::int32_t CheckAmiPro() {
     const bool lfOnly = h.has(0, 9) && h.equals(0, "[ver]\n\t4\n");
     if (crLf || crCrLf || afterFourBytes || lfOnly) {
         SetVersion(0);
-        return 33;
+        return code::kAmiPro;
     }
     return 0;
 }
@@ -153,17 +154,17 @@ std::int32_t CheckWordPro() {
     if (h.size() < 24) return 0;
     if (h.equals(0, kWordProShortPrefix, sizeof kWordProShortPrefix)) {
         SetVersion(0);
-        return 111;
+        return code::kWordPro;
     }
     if (h.size() < 48) return 0;
     if (!h.equals(0, kWordProLwp7Prefix, sizeof kWordProLwp7Prefix)) return 0;
     if (h.byteIs(42, '*') && h.byteIs(46, 0x00)) {
         SetVersion(0);
-        return 111;
+        return code::kWordPro;
     }
     if (h.byteIs(42, '.') && h.byteIs(46, 0x01)) {
         SetVersion(1);
-        return 111;
+        return code::kWordPro;
     }
     return 0;
 }
@@ -178,7 +179,7 @@ std::int32_t CheckInterleaf() {
     if (!(h.byteIs(3, 'P') || h.byteIs(3, 'p'))) return 0;
     if (!(h.byteIs(4, 'S') || h.byteIs(4, 's'))) return 0;
     SetVersion(0);
-    return h.at(17) < '8' ? 35 : 46;
+    return h.at(17) < '8' ? code::kInterleaf : code::kInterleaf8;
 }
 
 std::int32_t CheckMass11() {
@@ -189,7 +190,7 @@ std::int32_t CheckMass11() {
         if (h.byteIs(1, 0x00) && h.byteIs(92, kMass11RulerMark) && h.byteIs(93, 0x00) &&
             h.byteIs(296, kMass11RulerMark) && h.byteIs(297, 0x00)) {
             SetVersion(0);
-            return 31;
+            return code::kMass11;
         }
         return 0;
     }
@@ -206,7 +207,7 @@ std::int32_t CheckMass11() {
     p += kMass11Line;
     if (!IsLineEnd(h.at(p))) return 0;
     SetVersion(0);
-    return 31;
+    return code::kMass11;
 }
 
 }  // namespace plx

@@ -3,17 +3,11 @@
 // Format, DisplayWrite and DCA revisable-form text, and HTML pages.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
-
-constexpr std::int32_t kMsWordDos = 5;
-constexpr std::int32_t kMsWrite = 43;
-constexpr std::int32_t kMsWorks = 39;
-constexpr std::int32_t kRtf = 19;
-constexpr std::int32_t kDisplayWrite = 15;
-constexpr std::int32_t kHtml = 108;
 
 // Word for DOS and Write share one 128-byte file header.
 constexpr std::int32_t kWordHeaderSize = 128;
@@ -62,18 +56,18 @@ std::int32_t CheckMsWordDos() {
     // A non-zero word at 96 marks Write; Word for DOS leaves it zero.
     if (h.at(96) != 0 || h.at(97) != 0) {
         SetVersion(0);
-        return kMsWrite;
+        return code::kMsWrite;
     }
     if (h.le16(28) == 0 || h.le16(106) == 0) {
         SetVersion(0);
-        return kMsWordDos;
+        return code::kMsWordDos;
     }
     if (h.le16(116) == 0 && h.le16(118) == 0) {
         SetVersion(1);
-        return kMsWordDos;
+        return code::kMsWordDos;
     }
     SetVersion(2);
-    return kMsWordDos;
+    return code::kMsWordDos;
 }
 
 std::int32_t CheckMsWorks() {
@@ -84,11 +78,11 @@ std::int32_t CheckMsWorks() {
     // Byte 0 is the writer's version: 1 for DOS Works 2, 4 for Windows Works 3.
     if (h.byteIs(0, 1)) {
         SetVersion(0);
-        return kMsWorks;
+        return code::kMsWorks;
     }
     if (h.byteIs(0, 4)) {
         SetVersion(1);
-        return kMsWorks;
+        return code::kMsWorks;
     }
     return 0;
 }
@@ -101,7 +95,7 @@ std::int32_t CheckMsWorksAlt() {
     for (std::int32_t k = 0; k + kDirectoryEntrySize < h.size(); k += kDirectoryEntrySize) {
         if (h.byteIs(k, 'M') && h.equals(k, "M\0M\0") && h.equals(k + kLeftSiblingOffset, "\xFF\xFF\xFF\xFF")) {
             SetVersion(1);
-            return kMsWorks;
+            return code::kMsWorks;
         }
     }
     return 0;
@@ -115,7 +109,7 @@ std::int32_t CheckRtf() {
     // The control word's parameter is the format version; only "\rtf0"
     // gets the catalogued name.
     SetVersion(h.byteIs(5, '0') ? 0 : 1);
-    return kRtf;
+    return code::kRtf;
 }
 
 std::int32_t CheckDisplayWrite() {
@@ -125,11 +119,11 @@ std::int32_t CheckDisplayWrite() {
     // not looked at.
     if (h.equals(0, "\x00\x05\xE1\x03\x00") && h.byteIs(7, 0xE2) && h.byteIs(8, 0x05)) {
         SetVersion(0);
-        return kDisplayWrite;
+        return code::kDisplayWrite;
     }
     if (h.equals(0, "\x80\x00\x00\x09\x20")) {
         SetVersion(2);
-        return kDisplayWrite;
+        return code::kDisplayWrite;
     }
     return 0;
 }
@@ -149,7 +143,7 @@ std::int32_t CheckHtml() {
         // The first known tag decides: it must be closed somewhere after it.
         if (search::FindByte(h, i + 1, h.size(), kTagClose) < h.size()) {
             SetVersion(3);
-            return kHtml;
+            return code::kHtml;
         }
         return 0;
     }

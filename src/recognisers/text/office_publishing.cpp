@@ -5,6 +5,7 @@
 // and PDF.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
@@ -52,15 +53,15 @@ std::int32_t CheckWordStarWindows() {
     if (h.size() <= 10) return 0;
     if (h.equals(0, "# VE # 4.0")) {
         SetVersion(0);
-        return 37;
+        return code::kWordStarWindows;
     }
     if (h.equals(0, "# VV # 5.0")) {
         SetVersion(1);
-        return 37;
+        return code::kWordStarWindows;
     }
     if (h.equals(0, kOnGoSignature, sizeof kOnGoSignature)) {
         SetVersion(2);
-        return 37;
+        return code::kWordStarWindows;
     }
     return 0;
 }
@@ -76,15 +77,15 @@ std::int32_t CheckFrameMakerMif() {
             case '5': SetVersion(2); break;
             default: SetVersion(0); break;  // "3" and anything unknown
         }
-        return 42;
+        return code::kFrameMakerMif;
     }
     if (h.size() >= 13 && h.equals(0, "<Book 4.0> # ")) {
         SetVersion(1);
-        return 42;
+        return code::kFrameMakerMif;
     }
     if (h.size() >= 13 && (h.equals(0, "<Book 5.0> # ") || h.equals(0, "<Book 5.5> # "))) {
         SetVersion(2);
-        return 42;
+        return code::kFrameMakerMif;
     }
     return 0;
 }
@@ -95,11 +96,11 @@ std::int32_t CheckXeroxXif() {
     // XIF: 0x8F, a byte of any value, then "MDI/" in either case.
     if (h.size() >= 6 && h.byteIs(0, 0x8F) && (h.byteIs(2, 'M') || h.byteIs(2, 'm')) &&
         (h.byteIs(3, 'D') || h.byteIs(3, 'd')) && (h.byteIs(4, 'I') || h.byteIs(4, 'i')) && h.byteIs(5, '/')) {
-        return 103;
+        return code::kXeroxXif;
     }
     if (h.size() >= 17 && h.equals(0, "Interpress/Xerox/")) {
         SetVersion(4);
-        return 616;
+        return code::kInterpress;
     }
     return 0;
 }
@@ -109,11 +110,11 @@ std::int32_t CheckOfficePower() {
     if (!h.byteIs(0, kEsc)) return 0;
     if (h.size() >= 6 && h.equals(3, "6.0")) {
         SetVersion(0);
-        return 102;
+        return code::kOfficePower;
     }
     if (h.size() >= 11 && h.equals(8, "7.0")) {
         SetVersion(1);
-        return 102;
+        return code::kOfficePower;
     }
     return 0;
 }
@@ -167,7 +168,7 @@ std::int32_t CheckUniplex() {
                 }
                 i += 1;
             }
-            if (!bad && dots >= kUniplexMinRulerDots && leftMargin) result = 101;
+            if (!bad && dots >= kUniplexMinRulerDots && leftMargin) result = code::kUniplex;
         }
 
         // The byte line mode stopped on (its LF or CR) is passed over here.
@@ -182,7 +183,7 @@ std::int32_t CheckCeoWrite() {
     // ".** ", one byte of any value, then space, 1E, 1F.
     if (h.equals(0, ".** ") && h.byteIs(5, 0x20) && h.byteIs(6, 0x1E) && h.byteIs(7, 0x1F)) {
         SetVersion(0);
-        return 104;
+        return code::kCeoWrite;
     }
     return 0;
 }
@@ -192,7 +193,7 @@ std::int32_t CheckMt2Header() {
     if (h.size() < 160) return 0;
     if (h.equals(0, "\x80" "MT2")) {
         SetVersion(0);
-        return 105;
+        return code::kMt2Header;
     }
     return 0;
 }
@@ -222,7 +223,7 @@ std::int32_t CheckWangWita() {
         }
         if (matched) {
             SetVersion(0);
-            return 34;
+            return code::kWangWita;
         }
         i += 1;
         if (i >= end) return 0;
@@ -234,7 +235,7 @@ std::int32_t CheckWiziWord() {
     if (h.size() < 14) return 0;
     if (h.byteIs(0, kEsc) && h.byteIs(1, 'x') && h.byteIs(2, 'v') && h.equals(6, "WiziWord")) {
         SetVersion(0);
-        return 47;
+        return code::kWiziWord;
     }
     return 0;
 }
@@ -244,7 +245,7 @@ std::int32_t CheckPdf() {
     if (h.size() < 4) return 0;
     if (h.equals(0, "%PDF")) {
         SetVersion(0);
-        return 107;
+        return code::kPdf;
     }
     return 0;
 }

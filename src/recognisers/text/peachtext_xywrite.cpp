@@ -3,17 +3,12 @@
 // and Lotus Manuscript documents.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
-
-constexpr std::int32_t kPeachText = 27;
-constexpr std::int32_t kRapidFile = 25;
-constexpr std::int32_t kWangPc = 26;
-constexpr std::int32_t kLotusManuscript = 24;
-constexpr std::int32_t kXyWrite = 17;
 
 // --- PeachText -------------------------------------------------------------
 
@@ -138,7 +133,7 @@ std::int32_t CheckPeachText() {
             ++keywords;
             if (keywords == kPeachTextKeywordsNeeded) {
                 SetVersion(0);
-                return kPeachText;
+                return code::kPeachText;
             }
         }
         i += kPeachTextKeywordSkip;
@@ -151,7 +146,7 @@ std::int32_t CheckRapidFile() {
     if (h.size() < kRapidFileMinLength) return 0;
     if (h.equals(0, "\x6D\xB3\x35\x88\x04") || h.equals(0, "\x05\xA2\x64\xB0\x04")) {
         SetVersion(0);
-        return kRapidFile;
+        return code::kRapidFile;
     }
     return 0;
 }
@@ -169,7 +164,7 @@ std::int32_t CheckWangPc() {
     }
     if (zeroRecord) {
         SetVersion(0);
-        return kWangPc;
+        return code::kWangPc;
     }
     std::int32_t fillBytes = 0;
     for (std::int32_t i = 0; i < kWangPcTextBlock; ++i) {
@@ -177,7 +172,7 @@ std::int32_t CheckWangPc() {
     }
     if (fillBytes >= kWangPcMinFillBytes) {
         SetVersion(0);
-        return kWangPc;
+        return code::kWangPc;
     }
     return 0;
 }
@@ -188,12 +183,12 @@ std::int32_t CheckLotusManuscript() {
     if (!h.equals(0, "*R")) return 0;
     if (h.byteIs(2, '1')) {
         SetVersion(0);
-        return kLotusManuscript;
+        return code::kLotusManuscript;
     }
     // Release 2 files go on with a line end, optionally behind an "h".
     if (h.byteIs(2, '2') && (h.equals(3, "\r\n") || h.equals(3, "h\n") || h.equals(3, "h\r\n"))) {
         SetVersion(0);
-        return kLotusManuscript;
+        return code::kLotusManuscript;
     }
     return 0;
 }
@@ -205,7 +200,7 @@ std::int32_t CheckXyWrite() {
     bool signature = false;
     const auto decide = [&signature]() {
         SetVersion(signature ? 2 : 1);
-        return kXyWrite;
+        return code::kXyWrite;
     };
 
     const HeaderView h = Header();
@@ -232,7 +227,7 @@ std::int32_t CheckXyWrite() {
             if (h.at(i + 1) >= 0x80 || h.at(i + 2) >= 0x80) return 0;
             if (h.equals(i + 1, "MD+")) {
                 SetVersion(2);
-                return kXyWrite;
+                return code::kXyWrite;
             }
             bool afterDigit = false;
             for (std::int32_t j = i; j < i + kXyWindow; ++j) {

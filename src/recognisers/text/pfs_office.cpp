@@ -6,6 +6,7 @@
 
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -63,13 +64,13 @@ std::int32_t CheckPfsWrite() {
         } else {
             SetVersion(h.at(kFirstChoiceRevisionOffset) <= 2 ? 2 : 3);
         }
-        return 8;
+        return code::kPfsWrite;
     }
 
     for (const PfsSignature& row : PfsWriteSignatureTable) {
         if (h.equals(kPfsWriteOffset, row.bytes, kPfsSignatureSize)) {
             SetVersion(row.version);
-            return 8;
+            return code::kPfsWrite;
         }
     }
     return 0;
@@ -82,7 +83,7 @@ std::int32_t CheckFirstChoiceDatabase() {
     // document identifier it resembles.
     if (!h.equals(kPfsDocumentOffset, "\x0C" "GERBILDB")) return 0;
     SetVersion(0);
-    return 708;
+    return code::kFirstChoiceDatabase;
 }
 
 namespace {
@@ -130,7 +131,7 @@ std::int32_t CheckMultiMate() {
     } else {
         SetVersion(2);
     }
-    return 10;
+    return code::kMultiMate;
 }
 
 namespace {
@@ -162,7 +163,7 @@ std::int32_t CheckOfficeWriter() {
     for (const OfficeWriterRelease& row : OfficeWriterReleaseTable) {
         if (h.equals(0, row.text)) {
             SetVersion(row.version);
-            return 16;
+            return code::kOfficeWriter;
         }
     }
     // Block marks without a known release: the slot is cleared although
@@ -212,7 +213,7 @@ std::int32_t CheckTotalWord() {
     }
     if (dotCount < kMinDotCommands && lineEndCount < kMinLineEnds) return 0;
     SetVersion(0);
-    return 14;
+    return code::kTotalWord;
 }
 
 std::int32_t CheckIbmWritingAssistant() {
@@ -220,7 +221,7 @@ std::int32_t CheckIbmWritingAssistant() {
     if (h.size() < kIbmWritingAssistantMinLength) return 0;
     if (!h.equals(kPfsWriteOffset, kIbmWritingAssistantSignature)) return 0;
     SetVersion(0);
-    return 13;
+    return code::kIbmWritingAssistant;
 }
 
 // Holds the place of format code 55 in the hint table and the probe order;

@@ -3,6 +3,7 @@
 // Communications Format signature, and "$(" tagged text.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
@@ -146,16 +147,12 @@ bool LineEndsPass(const TextCounts& n, std::int32_t headerLen) {
     return dos || unixEnds || mac;
 }
 
-constexpr std::int32_t kAscii = 1;
-constexpr std::int32_t kEbcdic = 2;
-constexpr std::int32_t kPostScript = 503;
-
 std::int32_t ClassifyCharacters(const TextCounts& n) {
     if (n.atCount <= n.spaceCount) {
-        return 4 * n.highCount <= n.lowCount ? kAscii : 0;
+        return 4 * n.highCount <= n.lowCount ? code::kAsciiText : 0;
     }
-    if (2 * (n.lowCount - n.atCount) <= n.highCount && n.atCount >= 3) return kEbcdic;
-    return 6 * n.highCount <= n.lowCount ? kAscii : 0;
+    if (2 * (n.lowCount - n.atCount) <= n.highCount && n.atCount >= 3) return code::kEbcdicText;
+    return 6 * n.highCount <= n.lowCount ? code::kAsciiText : 0;
 }
 
 // A header of seven-bit bytes whose only controls are tab, LF and CR has no
@@ -174,27 +171,27 @@ std::int32_t CheckPlainText() {
     std::int32_t result = 0;
     TextCounts n;
     if (len >= kBytesPerDominantEnd && IsSevenBitWithoutStrayControls(Summary())) {
-        result = kAscii;
+        result = code::kAsciiText;
     } else {
         if (len - 1 > 0) n = CountTextUnits(h);
         result = LineEndsPass(n, len) ? ClassifyCharacters(n) : 0;
     }
     if (result == 0) {
         if (n.atCount >= len / 10 && n.atCount >= 11 && 2 * n.lowCount <= n.highCount) {
-            result = kEbcdic;
+            result = code::kEbcdicText;
         } else if (!n.badControl && n.highCount == 0) {
-            result = kAscii;  // 7-bit text without stray controls, whatever its line ends
+            result = code::kAsciiText;  // 7-bit text without stray controls, whatever its line ends
         }
     }
-    if (result != kAscii) return result;
+    if (result != code::kAsciiText) return result;
 
     // PostScript program text starts "%!", sometimes behind a Ctrl-D.
     if (h.equals(0, "%!") || h.equals(0, "\x04%!")) {
         SetVersion(1);
-        return kPostScript;
+        return code::kPostScript;
     }
     if (n.badControl && len / 4 < 1) return 0;  // 1 to 3 bytes ending at a control
-    return kAscii;
+    return code::kAsciiText;
 }
 
 std::int32_t CheckCommunicationsFormat() {
@@ -202,7 +199,7 @@ std::int32_t CheckCommunicationsFormat() {
     if (h.size() < 10) return 0;
     if (!h.equals(0, "\x1B\x1D" "DID")) return 0;
     SetVersion(0);
-    return 3;
+    return code::kCommunicationsFormat;
 }
 
 namespace {
@@ -254,7 +251,7 @@ std::int32_t CheckDollarParenTags() {
         }
         if (score >= kDollarTagThreshold) {
             SetVersion(0);
-            return 36;
+            return code::kDollarParenTags;
         }
     }
     return 0;

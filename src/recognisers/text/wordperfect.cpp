@@ -7,6 +7,7 @@
 
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
@@ -23,12 +24,6 @@ constexpr std::int32_t kWpcFileDocument = 10;
 constexpr std::int32_t kWpcFileGraphics = 22;
 constexpr std::int32_t kWp6Major = 2;
 constexpr std::int32_t kWp6HighestMinor = 4;
-
-constexpr std::int32_t kWp5Document = 7;
-constexpr std::int32_t kWp6Document = 48;
-constexpr std::int32_t kWpMergeDocument = 707;
-constexpr std::int32_t kWpGraphics1 = 606;
-constexpr std::int32_t kWpGraphics2 = 615;
 
 // The walk reads a code only while more than this many valid bytes follow
 // its position, which keeps a code's subcode and length bytes inside the
@@ -132,8 +127,6 @@ constexpr std::uint8_t kWp4LowestCode = 0xC0;
 constexpr std::int32_t kWp4Threshold = 10;
 constexpr std::int32_t kWp4HintedThreshold = 2;
 
-constexpr std::int32_t kWp4Document = 6;
-
 enum class Wp4Outcome { None, Candidate, Disqualified };
 
 }  // namespace
@@ -234,7 +227,7 @@ std::int32_t CheckWordPerfect4() {
         return 0;
     }
     SetVersion(static_cast<std::uint32_t>(level));
-    return kWp4Document;
+    return code::kWordPerfect4;
 }
 
 namespace {
@@ -263,8 +256,6 @@ constexpr std::int32_t kMac1StatedSizeExtra = 10;
 // The scan stops this many bytes before the end of the valid bytes.
 constexpr std::int32_t kMac1TailReserve = 5;
 constexpr std::int32_t kMac1Threshold = 10;
-
-constexpr std::int32_t kWpMac1Document = 59;
 
 }  // namespace
 
@@ -301,7 +292,7 @@ std::int32_t CheckWordPerfectMac1() {
         }
         if (hits >= kMac1Threshold) {
             SetVersion(0);
-            return kWpMac1Document;
+            return code::kWordPerfectMac1;
         }
     }
     return 0;
@@ -322,21 +313,21 @@ std::int32_t CheckWordPerfectWpc() {
         // minor version tells the releases apart.
         if (major == kWp6Major && minor <= kWp6HighestMinor) {
             SetVersion(static_cast<std::uint32_t>(minor));
-            return kWp6Document;
+            return code::kWordPerfect6;
         }
         if (HasWpMergeCode() == 1) {
             SetVersion(minor == 0 ? 0 : 1);
-            return kWpMergeDocument;
+            return code::kWordPerfectMerge;
         }
         if (minor == 0 || minor == 1) {
             SetVersion(static_cast<std::uint32_t>(minor));
-            return kWp5Document;
+            return code::kWordPerfect5;
         }
         return 0;
     }
     if (fileType == kWpcFileGraphics) {
         SetVersion(0);
-        return major <= 1 ? kWpGraphics1 : kWpGraphics2;
+        return major <= 1 ? code::kWordPerfectGraphics1 : code::kWordPerfectGraphics2;
     }
     return 0;
 }
@@ -353,12 +344,12 @@ std::int32_t CheckWordPerfectGraphics() {
     if (h.size() < kWpGraphicsMinimum) return 0;
     if (h.equals(0, kWpg1Signature, sizeof kWpg1Signature)) {
         SetVersion(0);
-        return kWpGraphics1;
+        return code::kWordPerfectGraphics1;
     }
     if (h.byteIs(10, 4) && h.byteIs(11, 1) && h.byteIs(14, 0xB0) && h.byteIs(15, 4) && h.byteIs(16, 0xB0) &&
         h.byteIs(17, 4)) {
         SetVersion(0);
-        return kWpGraphics2;
+        return code::kWordPerfectGraphics2;
     }
     return 0;
 }

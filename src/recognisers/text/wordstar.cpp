@@ -6,14 +6,12 @@
 
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/header_summary.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
-
-constexpr std::int32_t kWordStar = 4;
-constexpr std::int32_t kWordStar2000 = 9;
 
 // Version indexes of code 4.
 constexpr std::uint32_t kWordStar33 = 0;
@@ -51,7 +49,7 @@ std::int32_t CheckWordStar5To7() {
     if (release == nullptr) return 0;
     if (!h.equals(125, "\x7D\x00\x1D")) return 0;
     SetVersion(release->version);
-    return kWordStar;
+    return code::kWordStar;
 }
 
 namespace {
@@ -199,7 +197,7 @@ std::int32_t CheckWordStar3To5() {
                         SetVersion(version);
                     }
                     ++dots;
-                    if (dots > dotLimit) return kWordStar;
+                    if (dots > dotLimit) return code::kWordStar;
                 }
             }
             // The byte after a dot goes with it.
@@ -210,7 +208,7 @@ std::int32_t CheckWordStar3To5() {
                 ++records;
                 if (records == kRecordThreshold) {
                     SetVersion(kWordStar50);
-                    return kWordStar;
+                    return code::kWordStar;
                 }
             }
             lineStart = false;
@@ -236,7 +234,7 @@ std::int32_t CheckWordStar3To5() {
             ++softSpaces;
             if (softSpaces == kSoftSpaceThreshold) {
                 SetVersion(kWordStar40);
-                return kWordStar;
+                return code::kWordStar;
             }
         }
     }
@@ -252,7 +250,7 @@ std::int32_t CheckWordStar2000() {
     if (h.size() < kWs2000Minimum) return 0;
     if (!h.equals(2, "WS2000")) return 0;
     SetVersion(0);
-    return kWordStar2000;
+    return code::kWordStar2000;
 }
 
 }  // namespace plx

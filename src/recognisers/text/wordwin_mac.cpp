@@ -4,18 +4,11 @@
 // MacWrite II, WordPerfect for the Macintosh 2.x/3.x and Write Now.
 #include "frame/context.h"
 #include "recognisers/directory_entry_search.h"
+#include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
-
-constexpr std::int32_t kWordForWindows2 = 44;
-constexpr std::int32_t kWordForWindows6 = 49;
-constexpr std::int32_t kMacWrite = 51;
-constexpr std::int32_t kMacWrite2 = 52;
-constexpr std::int32_t kMacWord = 54;
-constexpr std::int32_t kWordPerfectMac2 = 60;
-constexpr std::int32_t kWriteNow = 62;
 
 // The directory entry of a Word 6.0/7.0 document's main stream.
 constexpr char kWordDocumentName[] = "W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0";
@@ -33,11 +26,11 @@ std::int32_t CheckWordForWindows2() {
     switch (h.at(0)) {
         case 0x9B:
             SetVersion(0);
-            return kWordForWindows2;
+            return code::kWordForWindows2;
         case 0xDB:
         case 0x48:
             SetVersion(1);
-            return kWordForWindows2;
+            return code::kWordForWindows2;
         default:
             return 0;
     }
@@ -51,7 +44,7 @@ std::int32_t CheckWordForWindows6() {
         return 0;
     }
     SetVersion(0);
-    return kWordForWindows6;
+    return code::kWordForWindows6;
 }
 
 std::int32_t CheckMacWord() {
@@ -60,7 +53,7 @@ std::int32_t CheckMacWord() {
     if (!h.byteIs(0, 0xFE)) return 0;
     if (h.byteIs(1, '4') && h.byteIs(9, 0) && (h.byteIs(10, 0) || h.byteIs(10, 1))) {
         SetVersion(0);
-        return kMacWord;
+        return code::kMacWord;
     }
     if (h.byteIs(1, '7') && h.byteIs(20, 0) && h.byteIs(21, 0) && (h.byteIs(22, 1) || h.byteIs(22, 2)) &&
         h.byteIs(23, 0)) {
@@ -69,7 +62,7 @@ std::int32_t CheckMacWord() {
         if (h.size() > 192 && (h.at(188) != 0 || h.at(189) != 0 || h.at(190) != 0 || h.at(191) != 0)) {
             SetVersion(2);
         }
-        return kMacWord;
+        return code::kMacWord;
     }
     return 0;
 }
@@ -85,7 +78,7 @@ std::int32_t CheckMacWrite() {
     const std::int32_t d = h.be16(14);
     if (d <= 2 || d >= 0xFFFC) {
         SetVersion(0);
-        return kMacWrite;
+        return code::kMacWrite;
     }
     return 0;
 }
@@ -96,7 +89,7 @@ std::int32_t CheckMacWrite2() {
     if (h.byteIs(0, 0x00) && h.byteIs(1, '.') && h.byteIs(135, 0x06) && h.byteIs(136, 0x12) &&
         (h.byteIs(137, 0) || h.byteIs(137, 1)) && h.byteIs(140, 0x01)) {
         SetVersion(0);
-        return kMacWrite2;
+        return code::kMacWrite2;
     }
     return 0;
 }
@@ -109,10 +102,10 @@ std::int32_t CheckWordPerfectMac2() {
     switch (h.at(10)) {
         case 2:
             SetVersion(h.byteIs(11, 1) ? 1 : 0);
-            return kWordPerfectMac2;
+            return code::kWordPerfectMac2;
         case 3:
             SetVersion(2);
-            return kWordPerfectMac2;
+            return code::kWordPerfectMac2;
         default:
             return 0;
     }
@@ -123,7 +116,7 @@ std::int32_t CheckWriteNow() {
     if (h.size() < 8) return 0;
     if (!h.equals(0, "WriteNow")) return 0;
     SetVersion(0);
-    return kWriteNow;
+    return code::kWriteNow;
 }
 
 }  // namespace plx
