@@ -248,6 +248,20 @@ TEST(Access, SignatureAndTheVersionWrittenOnEntry) {
     EXPECT_EQ(RunCheck(CheckAccess, AccessHeader(1034), {.versionBefore = 5}), (Result{0, 0}));
 }
 
+// ---------------------------------------------------------------- First Choice
+
+TEST(FirstChoiceDatabase, SignatureAndLength) {
+    const Bytes database = Bytes().at(8, "\x0C" "GERBILDB").padded(660);
+    RunCases(CheckFirstChoiceDatabase, {
+        {"660 bytes", database, {708, 0}},
+        {"659 bytes", Bytes(database).resized(659), kNoMatch},
+        {"the byte after the signature is free", Bytes(database).at(17, "OC"), {708, 0}},
+        {"count byte 0B", Bytes(database).byte(8, 0x0B), kNoMatch},
+        {"signature at 9", Bytes().at(9, "\x0C" "GERBILDB").padded(660), kNoMatch},
+        {"a First Choice document is no database", Bytes().at(8, "\x0C" "GERBILDOC ").padded(660), kNoMatch},
+    });
+}
+
 TEST(DatabaseDispatch, HintsAndProbeOrder) {
     EXPECT_EQ(Identify(DBaseTable(130).terminatorAt(128).header(300), 770), (Result{770, 0}));
     EXPECT_EQ(Identify(DBaseTable(129).terminatorAt(128).header(300)), (Result{770, 1}));
@@ -255,6 +269,7 @@ TEST(DatabaseDispatch, HintsAndProbeOrder) {
     EXPECT_EQ(Identify(ParadoxTable(30).olderFields({10, 10, 10}).header(256)), (Result{703, 0}));
     EXPECT_EQ(Identify(AccessHeader(2048), 771), (Result{771, 0}));
     EXPECT_EQ(Identify(AccessHeader(2048)), (Result{771, 0}));
+    EXPECT_EQ(Identify(Bytes().at(8, "\x0C" "GERBILDB").padded(660)), (Result{708, 0}));
 }
 
 // ---------------------------------------------------------------- real files

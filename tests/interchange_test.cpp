@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Navy DIF, DCA Final Form Text, Ami Pro, Word Pro, Interleaf and Mass-11.
+// Navy DIF, Ami Pro, Word Pro, Interleaf and Mass-11.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "frame/context.h"
 #include "recognisers/recognisers.h"
 #include "support/cases.h"
 #include "support/recognise.h"
@@ -66,71 +64,6 @@ TEST(NavyDif, ShortHeadersStillSetAllBits) {
         {"three bytes", Bytes("\x1B[$"), {0, kAllBits}},
         {"one sequence in four bytes", Bytes("\x1B[$H"), {0, kAllBits}},
     });
-}
-
-// ---------------------------------------------------------- DCA / FFT
-
-const Bytes kDcaIntroducer = Bytes({0x2B, 0xD2, 0x04, 0x85});
-
-Bytes DcaAt0(std::uint8_t byte6, std::uint8_t byte7, std::size_t length = 10) {
-    return Bytes(kDcaIntroducer).at(6, {byte6, byte7}).padded(length);
-}
-Bytes DcaAt1(std::uint8_t byte7, std::uint8_t byte8, std::size_t length = 10) {
-    return Bytes().at(1, kDcaIntroducer).at(7, {byte7, byte8}).padded(length);
-}
-
-TEST(DcaFft, IntroducerAtByteZeroNeedsAFieldClassUnlessHinted) {
-    RunCases(CheckDcaFft, {
-        {"2B D4 at 6", DcaAt0(0x2B, 0xD4), {32, 0}},
-        {"2B D1 at 6", DcaAt0(0x2B, 0xD1), {32, 0}},
-        {"2B D2 at 6", DcaAt0(0x2B, 0xD2), {32, 0}},
-        {"2B D3 at 6: refused, the slot is written anyway", DcaAt0(0x2B, 0xD3), {0, 0}},
-        {"2C D4 at 6", DcaAt0(0x2C, 0xD4), {0, 0}},
-        {"introducer alone", Bytes(kDcaIntroducer).padded(10), {0, 0}},
-        {"introducer alone, hinted", Bytes(kDcaIntroducer).padded(10), {32, 0}, true},
-        {"introducer with a bad field class, hinted", DcaAt0(0x2B, 0xD3), {32, 0}, true},
-        {"a wrong introducer byte, hinted", Bytes({0x2B, 0xD2, 0x04, 0x86}).padded(10), {0, 0}, true},
-    });
-}
-
-TEST(DcaFft, IntroducerAtByteOneAlwaysNeedsItsFieldClass) {
-    RunCases(CheckDcaFft, {
-        {"2B D1 at 7", DcaAt1(0x2B, 0xD1), {32, 0}},
-        {"2B D1 at 7, hinted", DcaAt1(0x2B, 0xD1), {32, 0}, true},
-        {"2B D4 at 7", DcaAt1(0x2B, 0xD4), {32, 0}},
-        {"2B D3 at 7", DcaAt1(0x2B, 0xD3), {0, 0}},
-        {"2B D3 at 7, hinted: no relaxation at byte 1", DcaAt1(0x2B, 0xD3), {0, 0}, true},
-        {"2A D1 at 7", DcaAt1(0x2A, 0xD1), {0, 0}},
-        {"introducer alone at 1, hinted", Bytes().at(1, kDcaIntroducer).padded(10), {0, 0}, true},
-    });
-}
-
-TEST(DcaFft, NineBytesAreRefusedWithoutWritingTheSlot) {
-    RunCases(CheckDcaFft, {
-        {"full form at 0", DcaAt0(0x2B, 0xD4, 9), {0, kUntouched}},
-        {"full form at 0, hinted", DcaAt0(0x2B, 0xD4, 9), {0, kUntouched}, true},
-        {"full form at 1 ending on the last byte", DcaAt1(0x2B, 0xD1, 9), {0, kUntouched}},
-        {"empty, hinted", Bytes(), {0, kUntouched}, true},
-    });
-}
-
-TEST(DcaFft, OnlyAHintedFlagOfExactlyOneRelaxes) {
-    const Bytes bytes = Bytes(kDcaIntroducer).padded(10);
-    RecognitionContext saved = recognitionContext;
-    std::vector<std::uint8_t> buffer(bytes.vector());
-    recognitionContext.header = buffer.data();
-    recognitionContext.headerLen = static_cast<std::int32_t>(buffer.size());
-    recognitionContext.hinted = 2;
-    const std::int32_t code = CheckDcaFft();
-    recognitionContext = saved;
-    EXPECT_EQ(code, 0);
-}
-
-TEST(DcaFft, TheHintRelaxesThroughTheDispatcher) {
-    const Bytes introducerAlone = Bytes(kDcaIntroducer).padded(16);
-    EXPECT_EQ(Identify(introducerAlone, 32), (Result{32, 0}));
-    EXPECT_NE(Identify(introducerAlone, 0).code, 32);
-    EXPECT_EQ(Identify(DcaAt0(0x2B, 0xD4, 16), 0), (Result{32, 0}));
 }
 
 // ------------------------------------------------------------- Ami Pro
@@ -247,7 +180,6 @@ TEST(InterchangeHints, EachHintRunsItsRecogniserFirst) {
     } cases[] = {
         {18, DifText(4, "0$K", 40), {18, 0}},
         {31, Mass11Text({{90, "\n"}, {292, "\n"}, {494, "\n"}}), {31, 0}},
-        {32, Bytes(kDcaIntroducer).padded(16), {32, 0}},
         {33, Bytes("[ver]\r\n\t4\r\n"), {33, 0}},
         {35, Bytes("<!OPS, Version = 8.0"), {46, 0}},
         {111, WordProLwp7('.', 0x01), {111, 1}},

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Word for DOS and Write, Works, RTF, DisplayWrite and DCA, and HTML.
+// Word for DOS and Write, Works, RTF and HTML.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -159,41 +159,6 @@ TEST(CheckRtf, SignatureAndVersion) {
         {"rtx", Bytes("{\\rtx1\\ansi"), kNoMatch},
         {"8-bit R is not folded", Bytes("{\\\xD2tf1\\ansi"), kNoMatch},
     });
-}
-
-// --- DisplayWrite and DCA ------------------------------------------------------
-
-TEST(CheckDisplayWrite, BothSignatures) {
-    const Bytes rft = Bytes("\x00\x05\xE1\x03\x00\x12\x34\xE2\x05\x00");
-    RunCases(CheckDisplayWrite, {
-        {"revisable-form text", rft, {15, 0}},
-        {"bytes 5 and 6 are not examined", Bytes(rft).at(5, "\xFF\xFF"), {15, 0}},
-        {"nine bytes", Bytes(rft).resized(9), kNoMatch},
-        {"byte 7 E3", Bytes(rft).at(7, "\xE3"), kNoMatch},
-        {"byte 8 06", Bytes(rft).at(8, "\x06"), kNoMatch},
-        {"byte 4 01", Bytes(rft).at(4, "\x01"), kNoMatch},
-        {"DisplayWrite 2-4", Bytes("\x80\x00\x00\x09\x20").padded(10), {15, 2}},
-        {"DisplayWrite, nine bytes", Bytes("\x80\x00\x00\x09\x20").padded(9), kNoMatch},
-        {"DisplayWrite, byte 4 21", Bytes("\x80\x00\x00\x09\x21").padded(10), kNoMatch},
-    });
-}
-
-TEST(CheckDisplayWrite, EveryLeadingByteCounts) {
-    const Bytes signatures[] = {Bytes("\x00\x05\xE1\x03\x00\x12\x34\xE2\x05\x00"),
-                                Bytes("\x80\x00\x00\x09\x20").padded(10)};
-    for (const Bytes& signature : signatures) {
-        for (std::size_t offset = 0; offset < 5; ++offset) {
-            const Bytes header = Bytes(signature).byte(offset, signature[offset] ^ 0x01);
-            EXPECT_EQ(RunCheck(CheckDisplayWrite, header), kNoMatch)
-                << "byte " << offset << " of " << int{signature[0]};
-        }
-    }
-}
-
-TEST(DisplayWriteThroughTheLibrary, FirstInTheOrderAndHinted) {
-    const Bytes dw = Bytes("\x80\x00\x00\x09\x20").padded(64);
-    EXPECT_EQ(Identify(dw), (Result{15, 2}));
-    EXPECT_EQ(Identify(dw, 15), (Result{15, 2}));
 }
 
 // --- HTML ----------------------------------------------------------------------

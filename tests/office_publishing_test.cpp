@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// WordStar for Windows, FrameMaker MIF, Xerox XIF and Interpress,
-// OfficePower, Uniplex, CEO Write, the "MT2" header, Wang WITA, WiziWord and
-// PDF.
+// FrameMaker MIF, Xerox XIF and Interpress, OfficePower, Uniplex, CEO
+// Write, the "MT2" header, WiziWord and PDF.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -15,21 +14,6 @@
 
 namespace plx::test {
 namespace {
-
-// ------------------------------------------------- WordStar for Windows
-
-TEST(WordStarWindows, ThreeSignaturesInMoreThanTenBytes) {
-    RunCases(CheckWordStarWindows, {
-        {"# VE # 4.0 as the whole header", Bytes("# VE # 4.0"), {0, kUntouched}},
-        {"# VE # 4.0 and one byte", Bytes("# VE # 4.0\r"), {37, 0}},
-        {"# VV # 5.0", Bytes("# VV # 5.0\r\n"), {37, 1}},
-        {"onGo signature", Bytes({0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23, 0x00}), {37, 2}},
-        {"onGo signature as the whole header", Bytes({0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23}),
-         {0, kUntouched}},
-        {"# VE # 4.1", Bytes("# VE # 4.1\r"), {0, kUntouched}},
-        {"# VV # 4.0", Bytes("# VV # 4.0\r"), {0, kUntouched}},
-    });
-}
 
 // ------------------------------------------------------- FrameMaker MIF
 
@@ -195,34 +179,6 @@ TEST(WiziWord, EscapeXvAndTheNameAtByte6) {
     });
 }
 
-// ------------------------------------------------------------ Wang WITA
-
-const Bytes kWita = Bytes({0xFB, 0x00, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0xFA, 0x00, 0x01});
-
-TEST(WangWita, ElevenBytePatternAnywhere) {
-    RunCases(CheckWangWita, {
-        {"the pattern as the whole header", kWita, {34, 0}},
-        {"its first ten bytes", Bytes(kWita).resized(10), {0, kUntouched}},
-        {"at byte 5 of 40", Bytes().fill(0, 40, 'x').at(5, kWita), {34, 0}},
-        {"ending on the last byte", Bytes().fill(0, 40, 'x').at(29, kWita), {34, 0}},
-        {"free bytes of any value", Bytes({0xFB, 0x00, 0x01, 0xFB, 0xFA, 0x00, 0x01, 0xFF, 0xFA, 0x00, 0x01}),
-         {34, 0}},
-        {"FA 00 02 at the end", Bytes(kWita).byte(10, 0x02).padded(20, 'x'), {0, kUntouched}},
-    });
-}
-
-TEST(WangWita, AFailedAttemptResumesAfterTheByteThatFailed) {
-    RunCases(CheckWangWita, {
-        {"FB directly before the pattern hides it", Bytes({0xFB}).at(1, kWita), {0, kUntouched}},
-        {"FB 00 directly before the pattern hides it", Bytes({0xFB, 0x00}).at(2, kWita).padded(20, 'x'),
-         {0, kUntouched}},
-        {"a pattern that starts on the byte where FA was expected is hidden",
-         Bytes(kWita).byte(8, 0xFB).at(8, kWita).padded(30, 'x'), {0, kUntouched}},
-        {"the same pattern one byte later is found", Bytes(kWita).byte(8, 0xFB).at(9, kWita).padded(30, 'x'),
-         {34, 0}},
-    });
-}
-
 // ------------------------------------------------------------------- PDF
 
 TEST(Pdf, PercentPdfAtByteZero) {
@@ -243,7 +199,6 @@ TEST(OfficePublishingHints, EachHintRunsItsRecogniserFirst) {
         Bytes bytes;
         Result expected;
     } cases[] = {
-        {37, Bytes("# VV # 5.0\r\n"), {37, 1}},
         {42, Bytes("<MIFFile 5.00> # Generated"), {42, 2}},
         {101, Text(kRuler + "\nordinary text\n"), {101, 0}},
         {102, Bytes("\x1B" "abcdefg7.0 text"), {102, 1}},

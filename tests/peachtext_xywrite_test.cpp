@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// PeachText, Rapid File, Wang PC, Lotus Manuscript and XyWrite.
+// PeachText, Rapid File, Lotus Manuscript and XyWrite.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,7 +72,7 @@ TEST(CheckPeachText, ScanStopsFiveBytesBeforeTheEnd) {
     EXPECT_EQ(RunCheck(CheckPeachText, Bytes("\\LM\\L")), kNoMatch);  // five bytes: nothing examined
 }
 
-// --- Rapid File, Wang PC, Lotus Manuscript -----------------------------------------
+// --- Rapid File, Lotus Manuscript --------------------------------------------------
 
 TEST(CheckRapidFile, Signatures) {
     RunCases(CheckRapidFile, {
@@ -89,24 +89,6 @@ TEST(CheckRapidFile, Signatures) {
             EXPECT_EQ(RunCheck(CheckRapidFile, header), kNoMatch) << "byte " << offset << " of " << int{signature[0]};
         }
     }
-}
-
-Bytes WangPc() { return Bytes().byte(1024, 0x86).resized(1152); }
-
-TEST(CheckWangPc, ZeroRecordOrFillBytes) {
-    RunCases(CheckWangPc, {
-        {"zeros with 86 at 1024", WangPc(), {26, 0}},
-        {"1151 bytes", WangPc().resized(1151), kNoMatch},
-        {"85 at 1024", WangPc().byte(1024, 0x85), kNoMatch},
-        {"non-zero byte behind the first 128", WangPc().byte(128, 1), {26, 0}},
-        {"non-zero byte 127, 100 FF", WangPc().byte(127, 1).fill(500, 100, 0xFF), {26, 0}},
-        {"non-zero byte 0, 100 FF spread out",
-         WangPc().byte(0, 1).fill(1, 50, 0xFF).fill(974, 50, 0xFF), {26, 0}},
-        {"non-zero byte 127, 99 FF", WangPc().byte(127, 1).fill(500, 99, 0xFF), kNoMatch},
-        {"FF at byte 0 counts", WangPc().byte(0, 0xFF).fill(500, 99, 0xFF), {26, 0}},
-        {"FF from 1025 on does not count", WangPc().byte(127, 1).fill(925, 99, 0xFF).fill(1025, 50, 0xFF),
-         kNoMatch},
-    });
 }
 
 TEST(CheckLotusManuscript, ReleaseMarks) {
@@ -218,8 +200,6 @@ TEST(FurtherWordProcessorsThroughTheLibrary, ProbeOrderAndHints) {
     EXPECT_EQ(Identify(Bytes("*R2h\r\nsome text\r\n"), 24), (Result{24, 0}));
     EXPECT_EQ(Identify(Bytes("\x6D\xB3\x35\x88\x04").padded(64)), (Result{25, 0}));
     EXPECT_EQ(Identify(Bytes("\x05\xA2\x64\xB0\x04").padded(64), 25), (Result{25, 0}));
-    EXPECT_EQ(Identify(WangPc().padded(2048)), (Result{26, 0}));
-    EXPECT_EQ(Identify(WangPc(), 26), (Result{26, 0}));
 }
 
 }  // namespace

@@ -59,18 +59,6 @@ TEST(PfsWrite, TheDocumentSignatureAt8IsTriedFirst) {
     EXPECT_EQ(RunCheck(CheckPfsWrite, both), (Result{8, 5}));
 }
 
-TEST(FirstChoiceDatabase, SignatureAndLength) {
-    const Bytes database = Bytes().at(8, "\x0C" "GERBILDB").padded(660);
-    RunCases(CheckFirstChoiceDatabase, {
-        {"660 bytes", database, {708, 0}},
-        {"659 bytes", Bytes(database).resized(659), kNoMatch},
-        {"the byte after the signature is free", Bytes(database).at(17, "OC"), {708, 0}},
-        {"count byte 0B", Bytes(database).byte(8, 0x0B), kNoMatch},
-        {"signature at 9", Bytes().at(9, "\x0C" "GERBILDB").padded(660), kNoMatch},
-        {"a First Choice document is no database", FirstChoiceDocument(' ', 0), kNoMatch},
-    });
-}
-
 // ---------------------------------------------------------- MultiMate ----
 
 // Printable identifier, date slashes, block flag 1 at 510, no Advantage
@@ -244,7 +232,6 @@ TEST(PfsOfficeOrder, MultiMateComesFirstUnlessPfsIsHinted) {
 }
 
 TEST(PfsOfficeOrder, EachRecogniserIsReachedWithoutAHint) {
-    EXPECT_EQ(Identify(Bytes().at(8, "\x0C" "GERBILDB").padded(660)), (Result{708, 0}));
     EXPECT_EQ(Identify(OfficeWriter("6.0")), (Result{16, 2}));
     EXPECT_EQ(Identify(AtPfsWriteOffset(Bytes("\x06" "IBM   " "\x00\x04" "1."), 700)), (Result{13, 0}));
     EXPECT_EQ(Identify(AtPfsWriteOffset(Bytes("\x06" "TYPE 3" "\x00\x04" "2."))), (Result{8, 1}));

@@ -357,6 +357,35 @@ TEST(CheckWordPerfectMac1, ScanAndRejections) {
 }
 
 // ---------------------------------------------------------------------------
+// CheckWordPerfectMac2: the prefix header of Macintosh 2.x and 3.x documents
+
+Bytes WpMacHeader(std::uint8_t major, std::uint8_t minor, std::size_t length = 32) {
+    return Bytes("\xFFWPC").byte(8, 0x01).byte(9, 0x2C).byte(10, major).byte(11, minor).resized(length);
+}
+
+TEST(CheckWordPerfectMac2, MajorAndMinorVersion) {
+    RunCases(CheckWordPerfectMac2, {
+        {"2.0", WpMacHeader(2, 0), {60, 0}},
+        {"2.1", WpMacHeader(2, 1), {60, 1}},
+        {"2.2", WpMacHeader(2, 2), {60, 0}},
+        {"3.0", WpMacHeader(3, 0), {60, 2}},
+        {"3.7: minor not looked at", WpMacHeader(3, 7), {60, 2}},
+        {"4.0", WpMacHeader(4, 0), kNoMatch},
+        {"1.0", WpMacHeader(1, 0), kNoMatch},
+        {"20 bytes", WpMacHeader(2, 1, 20), {60, 1}},
+        {"19 bytes", WpMacHeader(2, 1, 19), kNoMatch},
+        {"file type 0x0A", WpMacHeader(2, 1).byte(9, 0x0A), kNoMatch},
+        {"product type 2", WpMacHeader(2, 1).byte(8, 0x02), kNoMatch},
+        {"FE WPC", WpMacHeader(2, 1).byte(0, 0xFE), kNoMatch},
+        {"FF WPD", WpMacHeader(2, 1).byte(3, 'D'), kNoMatch},
+    });
+}
+
+TEST(CheckWordPerfectMac2, HintSixtyRunsItFirst) {
+    EXPECT_EQ(Identify(WpMacHeader(3, 1), 60), (Result{60, 2}));
+}
+
+// ---------------------------------------------------------------------------
 // CheckWordPerfectGraphics
 
 const Bytes kWpg2 = Bytes().at(10, {0x04, 0x01}).at(14, {0xB0, 0x04, 0xB0, 0x04});

@@ -182,6 +182,22 @@ TEST(CheckWordStar2000, Identifier) {
 }
 
 // ---------------------------------------------------------------------------
+// CheckWordStarWindows
+
+TEST(CheckWordStarWindows, ThreeSignaturesInMoreThanTenBytes) {
+    RunCases(CheckWordStarWindows, {
+        {"# VE # 4.0 as the whole header", Bytes("# VE # 4.0"), {0, kUntouched}},
+        {"# VE # 4.0 and one byte", Bytes("# VE # 4.0\r"), {37, 0}},
+        {"# VV # 5.0", Bytes("# VV # 5.0\r\n"), {37, 1}},
+        {"onGo signature", Bytes({0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23, 0x00}), {37, 2}},
+        {"onGo signature as the whole header", Bytes({0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23}),
+         {0, kUntouched}},
+        {"# VE # 4.1", Bytes("# VE # 4.1\r"), {0, kUntouched}},
+        {"# VV # 4.0", Bytes("# VV # 4.0\r"), {0, kUntouched}},
+    });
+}
+
+// ---------------------------------------------------------------------------
 // Through the library
 
 TEST(WordStarIdentify, HintFourTriesTheHeaderThenTheHeaderlessForms) {
@@ -204,6 +220,10 @@ TEST(WordStarIdentify, HintNine) {
 // hands it on: run hinted (hint 4), an early one (a Lotus 1-2-3
 // beginning-of-file record whose version word's high byte is not 04); in
 // the probe order, one after it (HP-GL commands).
+TEST(WordStarIdentify, HintThirtySeven) {
+    EXPECT_EQ(Identify(Bytes("# VV # 5.0\r\n"), 37), (Result{37, 1}));
+}
+
 TEST(WordStarIdentify, TheVersionLeftByARefusalReachesTheCaller) {
     if (!InProbeOrder("CheckLotus123")) GTEST_SKIP() << "needs CheckLotus123 in the probe order";
     const Bytes lotus = Text(Cat({Bytes({0x00, 0x00, 0x02, 0x00, 0x06, 0x00, '\n'}), Lines(".lm\n", 3)}));

@@ -183,30 +183,6 @@ TEST(MacWrite2, FixedBytes) {
     });
 }
 
-// ---------------------------------------------------------------- WordPerfect for the Macintosh 2.x / 3.x
-
-Bytes WpMacHeader(std::uint8_t major, std::uint8_t minor, std::size_t length = 32) {
-    return Bytes("\xFFWPC").byte(8, 0x01).byte(9, 0x2C).byte(10, major).byte(11, minor).resized(length);
-}
-
-TEST(WordPerfectMac2, MajorAndMinorVersion) {
-    RunCases(CheckWordPerfectMac2, {
-        {"2.0", WpMacHeader(2, 0), {60, 0}},
-        {"2.1", WpMacHeader(2, 1), {60, 1}},
-        {"2.2", WpMacHeader(2, 2), {60, 0}},
-        {"3.0", WpMacHeader(3, 0), {60, 2}},
-        {"3.7: minor not looked at", WpMacHeader(3, 7), {60, 2}},
-        {"4.0", WpMacHeader(4, 0), kNoMatch},
-        {"1.0", WpMacHeader(1, 0), kNoMatch},
-        {"20 bytes", WpMacHeader(2, 1, 20), {60, 1}},
-        {"19 bytes", WpMacHeader(2, 1, 19), kNoMatch},
-        {"file type 0x0A", WpMacHeader(2, 1).byte(9, 0x0A), kNoMatch},
-        {"product type 2", WpMacHeader(2, 1).byte(8, 0x02), kNoMatch},
-        {"FE WPC", WpMacHeader(2, 1).byte(0, 0xFE), kNoMatch},
-        {"FF WPD", WpMacHeader(2, 1).byte(3, 'D'), kNoMatch},
-    });
-}
-
 // ---------------------------------------------------------------- Write Now
 
 TEST(WriteNow, SignatureAtTheStart) {
@@ -227,7 +203,6 @@ TEST(WordWinMacDispatch, HintsSelectTheRecognisers) {
     EXPECT_EQ(Identify(MacWord3(0, 1), 54), (Result{54, 0}));
     EXPECT_EQ(Identify(MacWriteHeader(2, 2, 2, 0), 51), (Result{51, 0}));
     EXPECT_EQ(Identify(MacWrite2Header(1), 52), (Result{52, 0}));
-    EXPECT_EQ(Identify(WpMacHeader(3, 1), 60), (Result{60, 2}));
     EXPECT_EQ(Identify(Bytes("WriteNow").padded(64)), (Result{62, 0}));
 }
 

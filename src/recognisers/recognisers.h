@@ -17,23 +17,27 @@ void ResetHeaderSummary();
 std::int32_t CheckWordPerfect4();
 std::int32_t CheckWordPerfectGraphics();
 std::int32_t CheckWordPerfectMac1();
+std::int32_t CheckWordPerfectMac2();
 std::int32_t CheckWordPerfectWpc();
 
 // text/wordstar.cpp
 std::int32_t CheckWordStar2000();
 std::int32_t CheckWordStar3To5();
 std::int32_t CheckWordStar5To7();
+std::int32_t CheckWordStarWindows();
 
 // text/microsoft.cpp
-std::int32_t CheckDisplayWrite();
 std::int32_t CheckHtml();
 std::int32_t CheckMsWordDos();
 std::int32_t CheckMsWorks();
 std::int32_t CheckMsWorksAlt();
 std::int32_t CheckRtf();
 
+// text/dca.cpp
+std::int32_t CheckDcaFft();
+std::int32_t CheckDisplayWrite();
+
 // text/pfs_office.cpp
-std::int32_t CheckFirstChoiceDatabase();
 std::int32_t CheckIbmWritingAssistant();
 std::int32_t CheckMultiMate();
 std::int32_t CheckOfficeWriter();
@@ -45,8 +49,11 @@ std::int32_t CheckTotalWord();
 std::int32_t CheckLotusManuscript();
 std::int32_t CheckPeachText();
 std::int32_t CheckRapidFile();
-std::int32_t CheckWangPc();
 std::int32_t CheckXyWrite();
+
+// text/wang.cpp
+std::int32_t CheckWangPc();
+std::int32_t CheckWangWita();
 
 // text/plaintext.cpp
 std::int32_t CheckCommunicationsFormat();
@@ -59,7 +66,6 @@ std::int32_t CheckMacWrite();
 std::int32_t CheckMacWrite2();
 std::int32_t CheckWordForWindows2();
 std::int32_t CheckWordForWindows6();
-std::int32_t CheckWordPerfectMac2();
 std::int32_t CheckWriteNow();
 
 // text/integrated.cpp
@@ -74,7 +80,6 @@ std::int32_t CheckSamnaWord();
 
 // text/interchange.cpp
 std::int32_t CheckAmiPro();
-std::int32_t CheckDcaFft();
 std::int32_t CheckInterleaf();
 std::int32_t CheckMass11();
 std::int32_t CheckNavyDif();
@@ -87,9 +92,7 @@ std::int32_t CheckMt2Header();
 std::int32_t CheckOfficePower();
 std::int32_t CheckPdf();
 std::int32_t CheckUniplex();
-std::int32_t CheckWangWita();
 std::int32_t CheckWiziWord();
-std::int32_t CheckWordStarWindows();
 std::int32_t CheckXeroxXif();
 
 // sheets/spreadsheets.cpp
@@ -101,6 +104,7 @@ std::int32_t CheckQuattroPro();
 // sheets/databases.cpp
 std::int32_t CheckAccess();
 std::int32_t CheckDBase();
+std::int32_t CheckFirstChoiceDatabase();
 std::int32_t CheckParadox();
 
 // graphics/raster.cpp

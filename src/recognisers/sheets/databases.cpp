@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Database tables: dBase-family tables (dBase III, dBase IV, FoxPro),
-// Paradox tables and Access databases. Table files carry no text signature,
-// so the first two are recognised by the internal consistency of their
-// table headers.
+// Paradox tables, Access databases and First Choice databases. Table files
+// carry no text signature, so the first two are recognised by the internal
+// consistency of their table headers.
 #include "frame/context.h"
 #include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
@@ -135,6 +135,25 @@ std::int32_t CheckAccess() {
     if (h.size() < kAccessSignatureOffset + 5) return 0;
     if (!h.equals(kAccessSignatureOffset, "Rich\t")) return 0;
     return code::kAccess;
+}
+
+namespace {
+
+// First Choice writes the identifier record of the PFS family at offset 8,
+// as in its documents; files of fewer than 660 bytes are none of its.
+constexpr std::int32_t kFirstChoiceIdOffset = 8;
+constexpr std::int32_t kFirstChoiceMinLength = 660;
+
+}  // namespace
+
+std::int32_t CheckFirstChoiceDatabase() {
+    const HeaderView h = Header();
+    if (h.size() < kFirstChoiceMinLength) return 0;
+    // Nine bytes: the count byte and "GERBILDB", one letter short of the
+    // document identifier it resembles.
+    if (!h.equals(kFirstChoiceIdOffset, "\x0C" "GERBILDB")) return 0;
+    SetVersion(0);
+    return code::kFirstChoiceDatabase;
 }
 
 }  // namespace plx

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Interchange formats and tagged text recognised by the shape of their
-// stream: Navy DIF escape sequences, DCA Final Form Text structured fields,
-// the Ami Pro "[ver]" line, the Word Pro prefix, the Interleaf "<!OPS"
-// opening line and the fixed-length lines of Mass-11.
+// stream: Navy DIF escape sequences, the Ami Pro "[ver]" line, the Word Pro
+// prefix, the Interleaf "<!OPS" opening line and the fixed-length lines of
+// Mass-11.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/format_codes.h"
@@ -48,13 +48,6 @@ constexpr DifEscape NavyDifEscapeTable[] = {
 // Four sequences (the same one repeated counts each time) make a document.
 constexpr std::int32_t kNavyDifMinEscapes = 4;
 constexpr std::uint32_t kNavyDifNoMatchVersion = 0xFFFFFFFFu;
-
-// The DCA introducer 2B D2 04 85, and the structured-field class bytes that
-// may follow the next 2B.
-constexpr std::uint8_t kDcaIntroducer[] = {0x2B, 0xD2, 0x04, 0x85};
-constexpr std::uint8_t kDcaFieldPrefix = 0x2B;
-
-constexpr bool IsDcaFieldClass(std::int32_t c) { return c == 0xD1 || c == 0xD2 || c == 0xD4; }
 
 // The fixed start of a Word Pro file: "WordPro" with a binary tail, or
 // "WordPro", nine NULs and "LWP7".
@@ -110,26 +103,6 @@ std::int32_t CheckNavyDif() {
         i += 2;  // go on at the byte after "["
     }
     return 0;
-}
-
-std::int32_t CheckDcaFft() {
-    const HeaderView h = Header();
-    if (h.size() < 10) return 0;
-    SetVersion(0);
-    std::int32_t result = 0;
-    if (h.equals(0, kDcaIntroducer, sizeof kDcaIntroducer)) {
-        // A caller that expects Final Form Text accepts the introducer alone.
-        if (recognitionContext.hinted == 1) {
-            result = code::kDcaFft;
-        } else if (h.byteIs(6, kDcaFieldPrefix) && IsDcaFieldClass(h.at(7))) {
-            result = code::kDcaFft;
-        }
-    }
-    if (h.equals(1, kDcaIntroducer, sizeof kDcaIntroducer) && h.byteIs(7, kDcaFieldPrefix) &&
-        IsDcaFieldClass(h.at(8))) {
-        result = code::kDcaFft;
-    }
-    return result;
 }
 
 std::int32_t CheckAmiPro() {

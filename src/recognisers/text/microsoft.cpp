@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Word for DOS and Windows Write, Works word-processor files, Rich Text
-// Format, DisplayWrite and DCA revisable-form text, and HTML pages.
+// Format and HTML pages.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/format_codes.h"
@@ -20,7 +20,6 @@ constexpr std::int32_t kDirectoryEntrySize = 128;
 constexpr std::int32_t kLeftSiblingOffset = 68;
 
 constexpr std::int32_t kRtfMinLength = 10;
-constexpr std::int32_t kDisplayWriteMinLength = 10;
 
 constexpr std::uint8_t kTagOpen = 0x3C;   // '<'
 constexpr std::uint8_t kTagClose = 0x3E;  // '>'
@@ -110,22 +109,6 @@ std::int32_t CheckRtf() {
     // gets the catalogued name.
     SetVersion(h.byteIs(5, '0') ? 0 : 1);
     return code::kRtf;
-}
-
-std::int32_t CheckDisplayWrite() {
-    const HeaderView h = Header();
-    if (h.size() < kDisplayWriteMinLength) return 0;
-    // Revisable-form text: bytes 5 and 6 differ from file to file and are
-    // not looked at.
-    if (h.equals(0, "\x00\x05\xE1\x03\x00") && h.byteIs(7, 0xE2) && h.byteIs(8, 0x05)) {
-        SetVersion(0);
-        return code::kDisplayWrite;
-    }
-    if (h.equals(0, "\x80\x00\x00\x09\x20")) {
-        SetVersion(2);
-        return code::kDisplayWrite;
-    }
-    return 0;
 }
 
 std::int32_t CheckHtml() {

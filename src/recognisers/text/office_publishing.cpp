@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Office-system and publishing documents: WordStar for Windows and its
-// relatives, FrameMaker interchange files, Xerox XIF and Interpress,
-// OfficePower, Uniplex, CEO Write, the "MT2" header, Wang WITA, WiziWord
-// and PDF.
+// Office-system and publishing documents: FrameMaker interchange files,
+// Xerox XIF and Interpress, OfficePower, Uniplex, CEO Write, the "MT2"
+// header, WiziWord and PDF.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/format_codes.h"
@@ -16,9 +15,6 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 
-// onGo documents open with this binary signature instead of a "# V" line.
-constexpr std::uint8_t kOnGoSignature[] = {0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23};
-
 // A Uniplex ruler line (recognisers/header_summary.h): margin and tab marks
 // over a run of dots.
 enum class RulerClass { kNeutral, kDot, kLeftMargin, kBad };
@@ -29,42 +25,7 @@ constexpr RulerClass ClassifyRulerByte(std::int32_t c) {
     return IsRulerMark(c) ? RulerClass::kNeutral : RulerClass::kBad;
 }
 
-// Wang WITA: FB 00 01, five bytes of any value, FA 00 01. Each step names
-// the byte expected and how far the scan moves on when it is there.
-struct WitaStep {
-    std::uint8_t value;
-    std::int32_t advance;
-};
-
-constexpr WitaStep WangWitaPattern[] = {
-    {0xFB, 1},
-    {0x00, 1},
-    {0x01, 6},  // over the five free bytes
-    {0xFA, 1},
-    {0x00, 1},
-    {0x01, 0},
-};
-constexpr std::int32_t kWangWitaPatternLength = 11;
-
 }  // namespace
-
-std::int32_t CheckWordStarWindows() {
-    const HeaderView h = Header();
-    if (h.size() <= 10) return 0;
-    if (h.equals(0, "# VE # 4.0")) {
-        SetVersion(0);
-        return code::kWordStarWindows;
-    }
-    if (h.equals(0, "# VV # 5.0")) {
-        SetVersion(1);
-        return code::kWordStarWindows;
-    }
-    if (h.equals(0, kOnGoSignature, sizeof kOnGoSignature)) {
-        SetVersion(2);
-        return code::kWordStarWindows;
-    }
-    return 0;
-}
 
 std::int32_t CheckFrameMakerMif() {
     const HeaderView h = Header();
@@ -196,38 +157,6 @@ std::int32_t CheckMt2Header() {
         return code::kMt2Header;
     }
     return 0;
-}
-
-// A failed attempt resumes one byte after the byte that failed, not after
-// the attempt's start; every attempt starts where all eleven bytes fit.
-std::int32_t CheckWangWita() {
-    const HeaderView h = Header();
-    const std::int32_t end = h.size() - (kWangWitaPatternLength - 1);
-    if (end <= 0) return 0;
-    // An attempt anywhere but at the first pattern byte fails at once, and
-    // one at an FB followed by neither 00 nor FB fails at its second byte
-    // and resumes behind it, where no attempt could start either.
-    auto attempts = search::LeadStops(h, end, WangWitaPattern[0].value,
-                                      search::OneOf<2>{{WangWitaPattern[1].value, WangWitaPattern[0].value}});
-    std::int32_t i = 0;
-    for (;;) {
-        i = attempts.Next(i);
-        if (i >= end) return 0;
-        bool matched = true;
-        for (const WitaStep& step : WangWitaPattern) {
-            if (!h.byteIs(i, step.value)) {
-                matched = false;
-                break;
-            }
-            i += step.advance;
-        }
-        if (matched) {
-            SetVersion(0);
-            return code::kWangWita;
-        }
-        i += 1;
-        if (i >= end) return 0;
-    }
 }
 
 std::int32_t CheckWiziWord() {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// PeachText and XyWrite (text with embedded commands), Rapid File, Wang PC
-// and Lotus Manuscript documents.
+// PeachText and XyWrite (text with embedded commands), Rapid File and
+// Lotus Manuscript documents.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/format_codes.h"
@@ -73,17 +73,10 @@ bool IsPeachTextKeyword(const HeaderView h, std::int32_t offset) {
     return false;
 }
 
-// --- Rapid File, Wang PC, Lotus Manuscript ---------------------------------
+// --- Rapid File, Lotus Manuscript -----------------------------------------
 
 constexpr std::int32_t kRapidFileMinLength = 10;
 constexpr std::int32_t kLotusManuscriptMinLength = 10;
-
-// Wang PC documents carry 86 at 1024; before it stand either a first
-// record of 128 zero bytes or at least 100 FF bytes among the first 1024.
-constexpr std::int32_t kWangPcMinLength = 1152;
-constexpr std::int32_t kWangPcTextBlock = 1024;
-constexpr std::int32_t kWangPcZeroRecord = 128;
-constexpr std::int32_t kWangPcMinFillBytes = 100;
 
 // --- XyWrite ---------------------------------------------------------------
 
@@ -147,32 +140,6 @@ std::int32_t CheckRapidFile() {
     if (h.equals(0, "\x6D\xB3\x35\x88\x04") || h.equals(0, "\x05\xA2\x64\xB0\x04")) {
         SetVersion(0);
         return code::kRapidFile;
-    }
-    return 0;
-}
-
-std::int32_t CheckWangPc() {
-    const HeaderView h = Header();
-    if (h.size() < kWangPcMinLength) return 0;
-    if (!h.byteIs(kWangPcTextBlock, 0x86)) return 0;
-    bool zeroRecord = true;
-    for (std::int32_t i = 0; i < kWangPcZeroRecord; ++i) {
-        if (h.at(i) != 0) {
-            zeroRecord = false;
-            break;
-        }
-    }
-    if (zeroRecord) {
-        SetVersion(0);
-        return code::kWangPc;
-    }
-    std::int32_t fillBytes = 0;
-    for (std::int32_t i = 0; i < kWangPcTextBlock; ++i) {
-        if (h.byteIs(i, 0xFF)) ++fillBytes;
-    }
-    if (fillBytes >= kWangPcMinFillBytes) {
-        SetVersion(0);
-        return code::kWangPc;
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// PFS Write, Professional Write and PFS First Choice documents, First
-// Choice databases, MultiMate, OfficeWriter, Volkswriter / Total Word, IBM
-// Writing Assistant, and the placeholder that holds format code 55.
+// PFS Write, Professional Write and PFS First Choice documents, MultiMate,
+// OfficeWriter, Volkswriter / Total Word, IBM Writing Assistant, and the
+// placeholder that holds format code 55. (First Choice databases are with
+// the other databases, in sheets/databases.cpp.)
 #include <string_view>
 
 #include "frame/context.h"
@@ -13,8 +14,8 @@ namespace plx {
 namespace {
 
 // The PFS family writes a short identifier record, a count byte followed by
-// text: First Choice documents and databases at offset 8, PFS Write and the
-// Professional Write "TYPE" files at offset 640.
+// text: First Choice documents (and databases) at offset 8, PFS Write and
+// the Professional Write "TYPE" files at offset 640.
 constexpr std::int32_t kPfsDocumentOffset = 8;
 constexpr std::int32_t kPfsWriteOffset = 640;
 constexpr std::uint32_t kPfsSignatureSize = 11;
@@ -74,16 +75,6 @@ std::int32_t CheckPfsWrite() {
         }
     }
     return 0;
-}
-
-std::int32_t CheckFirstChoiceDatabase() {
-    const HeaderView h = Header();
-    if (h.size() < kPfsMinLength) return 0;
-    // Nine bytes: the count byte and "GERBILDB", one letter short of the
-    // document identifier it resembles.
-    if (!h.equals(kPfsDocumentOffset, "\x0C" "GERBILDB")) return 0;
-    SetVersion(0);
-    return code::kFirstChoiceDatabase;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // WordPerfect: documents and graphics with the 16-byte prefix header of
-// version 5 and later, the headerless WordPerfect 4 and Macintosh
-// WordPerfect 1 documents (recognised by their function codes), and the two
-// graphics signatures.
+// version 5 and later (Macintosh 2.x/3.x documents among them), the
+// headerless WordPerfect 4 and Macintosh WordPerfect 1 documents
+// (recognised by their function codes), and the two graphics signatures.
 #include <cstdint>
 
 #include "frame/context.h"
@@ -22,6 +22,7 @@ constexpr std::int32_t kPrefixHeaderSize = 16;
 constexpr std::int32_t kWpcProductType = 1;
 constexpr std::int32_t kWpcFileDocument = 10;
 constexpr std::int32_t kWpcFileGraphics = 22;
+constexpr std::int32_t kWpcFileMacDocument = 0x2C;
 constexpr std::int32_t kWp6Major = 2;
 constexpr std::int32_t kWp6HighestMinor = 4;
 
@@ -330,6 +331,23 @@ std::int32_t CheckWordPerfectWpc() {
         return major <= 1 ? code::kWordPerfectGraphics1 : code::kWordPerfectGraphics2;
     }
     return 0;
+}
+
+std::int32_t CheckWordPerfectMac2() {
+    const HeaderView h = Header();
+    if (h.size() < 20) return 0;
+    // The prefix header of a Macintosh document: product type 1, file type 0x2C.
+    if (!h.equals(0, "\xFFWPC") || !h.byteIs(8, kWpcProductType) || !h.byteIs(9, kWpcFileMacDocument)) return 0;
+    switch (h.at(10)) {
+        case 2:
+            SetVersion(h.byteIs(11, 1) ? 1 : 0);
+            return code::kWordPerfectMac2;
+        case 3:
+            SetVersion(2);
+            return code::kWordPerfectMac2;
+        default:
+            return 0;
+    }
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // WordStar: the 128-byte header of versions 5.0 to 7.0, the headerless
 // documents of 3.x and 4.0 (dot commands, 0x1D records, soft-spaced word
-// ends), and WordStar 2000.
+// ends), WordStar 2000, and WordStar for Windows with its relatives.
 #include <cstdint>
 
 #include "frame/context.h"
@@ -251,6 +251,29 @@ std::int32_t CheckWordStar2000() {
     if (!h.equals(2, "WS2000")) return 0;
     SetVersion(0);
     return code::kWordStar2000;
+}
+
+namespace {
+// onGo documents open with this binary signature instead of a "# V" line.
+constexpr std::uint8_t kOnGoSignature[] = {0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0x58, 0x06, 0x63, 0x23};
+}  // namespace
+
+std::int32_t CheckWordStarWindows() {
+    const HeaderView h = Header();
+    if (h.size() <= 10) return 0;
+    if (h.equals(0, "# VE # 4.0")) {
+        SetVersion(0);
+        return code::kWordStarWindows;
+    }
+    if (h.equals(0, "# VV # 5.0")) {
+        SetVersion(1);
+        return code::kWordStarWindows;
+    }
+    if (h.equals(0, kOnGoSignature, sizeof kOnGoSignature)) {
+        SetVersion(2);
+        return code::kWordStarWindows;
+    }
+    return 0;
 }
 
 }  // namespace plx

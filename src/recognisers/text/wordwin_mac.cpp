@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Word for Windows (the 1.x/2.0 file header, and the compound documents of
 // 6.0/7.0) and the Macintosh word processors: Mac Word, MacWrite,
-// MacWrite II, WordPerfect for the Macintosh 2.x/3.x and Write Now.
+// MacWrite II and Write Now.
 #include "frame/context.h"
 #include "recognisers/directory_entry_search.h"
 #include "recognisers/format_codes.h"
@@ -92,23 +92,6 @@ std::int32_t CheckMacWrite2() {
         return code::kMacWrite2;
     }
     return 0;
-}
-
-std::int32_t CheckWordPerfectMac2() {
-    const HeaderView h = Header();
-    if (h.size() < 20) return 0;
-    // The WordPerfect prefix header: product type 1, file type 0x2C.
-    if (!h.equals(0, "\xFFWPC") || !h.byteIs(8, 0x01) || !h.byteIs(9, 0x2C)) return 0;
-    switch (h.at(10)) {
-        case 2:
-            SetVersion(h.byteIs(11, 1) ? 1 : 0);
-            return code::kWordPerfectMac2;
-        case 3:
-            SetVersion(2);
-            return code::kWordPerfectMac2;
-        default:
-            return 0;
-    }
 }
 
 std::int32_t CheckWriteNow() {
