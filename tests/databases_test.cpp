@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // dBase-family and Paradox tables, recognised by the consistency of their
-// table headers, and Access databases.
+// table headers, Access databases and First Choice databases.
 #include <gtest/gtest.h>
 
 #include <string>

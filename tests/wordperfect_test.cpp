@@ -381,7 +381,7 @@ TEST(CheckWordPerfectMac2, MajorAndMinorVersion) {
     });
 }
 
-TEST(CheckWordPerfectMac2, HintSixtyRunsItFirst) {
+TEST(WordPerfectIdentify, HintSixty) {
     EXPECT_EQ(Identify(WpMacHeader(3, 1), 60), (Result{60, 2}));
 }
 

@@ -59,7 +59,7 @@ inline constexpr std::int32_t kMacWrite = 51;
 inline constexpr std::int32_t kMacWrite2 = 52;
 inline constexpr std::int32_t kMacWord = 54;
 inline constexpr std::int32_t k00040004Header = 56;
-inline constexpr std::int32_t kBoboHeader = 57;
+inline constexpr std::int32_t kBoboHeader = 57;  // a ClarisWorks document
 inline constexpr std::int32_t kMsWorksMac = 58;
 inline constexpr std::int32_t kWordPerfectMac1 = 59;
 inline constexpr std::int32_t kWordPerfectMac2 = 60;
@@ -73,7 +73,7 @@ inline constexpr std::int32_t kPdf = 107;
 inline constexpr std::int32_t kHtml = 108;
 inline constexpr std::int32_t kWordPro = 111;
 inline constexpr std::int32_t kPageMaker = 112;
-inline constexpr std::int32_t kVis000Header = 201;
+inline constexpr std::int32_t kVis000Header = 201;  // a WinCIM message
 
 // Images, drawings and presentations.
 inline constexpr std::int32_t kPcx = 501;  // and DCX
@@ -108,7 +108,7 @@ inline constexpr std::int32_t kWiziDraw = 617;
 inline constexpr std::int32_t kFreelance = 618;
 inline constexpr std::int32_t kPowerPoint = 619;  // 2.0 to 95
 inline constexpr std::int32_t kDcfe1802Header = 620;
-inline constexpr std::int32_t kD3a8a8Header = 623;
+inline constexpr std::int32_t kD3a8a8Header = 623;  // a Presentation Manager metafile
 inline constexpr std::int32_t kFormFlow = 624;
 inline constexpr std::int32_t kPowerPointCompound = 627;  // 95 to 2003
 inline constexpr std::int32_t kCdrDrawing6 = 628;

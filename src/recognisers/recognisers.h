@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: BSD-2-Clause */
-// Every recogniser of the probe order, by the file that holds its family.
-// Each is a function without arguments that reads the header through
+// Every recogniser of the probe order, by the file that holds its family,
+// and the reset the dispatcher calls for the header summary. Each
+// recogniser is a function without arguments that reads the header through
 // Header(), returns a format code or 0 and may write the version index.
 #pragma once
 

@@ -5,6 +5,7 @@
 // consistency of their table headers.
 #include "frame/context.h"
 #include "recognisers/format_codes.h"
+#include "recognisers/pfs_record.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
@@ -137,21 +138,12 @@ std::int32_t CheckAccess() {
     return code::kAccess;
 }
 
-namespace {
-
-// First Choice writes the identifier record of the PFS family at offset 8,
-// as in its documents; files of fewer than 660 bytes are none of its.
-constexpr std::int32_t kFirstChoiceIdOffset = 8;
-constexpr std::int32_t kFirstChoiceMinLength = 660;
-
-}  // namespace
-
 std::int32_t CheckFirstChoiceDatabase() {
     const HeaderView h = Header();
-    if (h.size() < kFirstChoiceMinLength) return 0;
+    if (h.size() < kPfsMinLength) return 0;
     // Nine bytes: the count byte and "GERBILDB", one letter short of the
     // document identifier it resembles.
-    if (!h.equals(kFirstChoiceIdOffset, "\x0C" "GERBILDB")) return 0;
+    if (!h.equals(kPfsDocumentOffset, "\x0C" "GERBILDB")) return 0;
     SetVersion(0);
     return code::kFirstChoiceDatabase;
 }

@@ -8,15 +8,14 @@
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/format_codes.h"
+#include "recognisers/pfs_record.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
 namespace {
 
-// The PFS family writes a short identifier record, a count byte followed by
-// text: First Choice documents (and databases) at offset 8, PFS Write and
-// the Professional Write "TYPE" files at offset 640.
-constexpr std::int32_t kPfsDocumentOffset = 8;
+// PFS Write and the Professional Write "TYPE" files carry the family's
+// identifier record at offset 640.
 constexpr std::int32_t kPfsWriteOffset = 640;
 constexpr std::uint32_t kPfsSignatureSize = 11;
 
@@ -48,7 +47,6 @@ constexpr PfsSignature PfsWriteSignatureTable[] = {
 
 constexpr char kIbmWritingAssistantSignature[] = "\x06" "IBM   " "\x00\x04" "1.";
 
-constexpr std::int32_t kPfsMinLength = 660;
 constexpr std::int32_t kIbmWritingAssistantMinLength = 700;
 
 }  // namespace
