@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,111 +15,17 @@
 
 namespace plx::test {
 namespace {
-// The full probe order, first to last.
-const std::vector<std::string> kProbeOrder = {
-    "CheckDisplayWrite",
-    "CheckWordPerfectWpc",
-    "CheckMultiMate",
-    "CheckMsWordDos",
-    "CheckOfficeWriter",
-    "CheckQAndA",
-    "CheckEnable",
-    "CheckPfsWrite",
-    "CheckFirstChoiceDatabase",
-    "CheckWordStar2000",
-    "CheckDigitalDx",
-    "CheckIbmWritingAssistant",
-    "CheckRtf",
-    "CheckWordForWindows2",
-    "CheckAmiPro",
-    "CheckLotus123",
-    "CheckExcel",
-    "CheckFramework",
-    "CheckRapidFile",
-    "CheckSamnaWord",
-    "CheckLotusManuscript",
-    "CheckDcaFft",
-    "CheckMacWord",
-    "CheckMacWrite",
-    "CheckMacWrite2",
-    "Check00040004Header",
-    "CheckBoboHeader",
-    "CheckStub55",
-    "CheckInterleaf",
-    "CheckWordPerfectMac2",
-    "CheckCommunicationsFormat",
-    "CheckNavyDif",
-    "CheckDBase",
-    "CheckParadox",
-    "CheckAccess",
-    "CheckWordStar5To7",
-    "CheckWordStarWindows",
-    "CheckFrameMakerMif",
-    "CheckXeroxXif",
-    "CheckOfficePower",
-    "CheckWordPro",
-    "CheckQuattroPro",
-    "CheckMt2Header",
-    "CheckDigitalWpsPlus",
-    "CheckTotalWord",
-    "CheckWmf",
-    "CheckD3a8a8Header",
-    "CheckGraphicsFileBanner",
-    "CheckTiff",
-    "CheckGif",
-    "CheckIges",
-    "CheckAutoCadDxf",
-    "CheckWriteNow",
-    "CheckWangWita",
-    "CheckWiziWord",
-    "CheckPdf",
-    "CheckJpeg",
-    "CheckCdrDrawing",
-    "Check0403Header",
-    "CheckRgipMetafile",
-    "CheckAmiDrawSdw",
-    "CheckBmp",
-    "CheckXpm",
-    "CheckPict",
-    "CheckSunRaster",
-    "CheckEpsPreview",
-    "CheckLotusPic",
-    "CheckWordForWindows6",
-    "CheckExcel5",
-    "CheckHtml",
-    "CheckFormFlow",
-    "CheckVis000Header",
-    "CheckPng",
-    "CheckMass11",
-    "CheckWangPc",
-    "CheckMsWorks",
-    "CheckMsWorksAlt",
-    "CheckMsPaint",
-    "CheckDcx",
-    "CheckPcx",
-    "CheckClipboard",
-    "CheckWindowsIcon",
-    "CheckPowerPointDirEntry",
-    "CheckPowerPoint",
-    "CheckFreelance",
-    "CheckWiziDraw",
-    "CheckWordPerfectGraphics",
-    "CheckWindowsHelp",
-    "CheckDollarParenTags",
-    "CheckXyWrite",
-    "CheckUniplex",
-    "CheckCeoWrite",
-    "CheckCgm",
-    "CheckWordPerfect4",
-    "CheckWordStar3To5",
-    "CheckWordPerfectMac1",
-    "CheckPeachText",
-    "CheckHpgl",
-    "CheckDcfe1802Header",
-    "CheckMacPaint",
-    "CheckZip",
-    "CheckPlainText",
-};
+// The full probe order, first to last: tests/fixtures/probe_order.txt, one
+// recogniser name a line ('#' begins a comment line).
+std::vector<std::string> ExpectedProbeOrder() {
+    std::ifstream in(PELLUX_SOURCE_DIR "/tests/fixtures/probe_order.txt");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+    }
+    return names;
+}
 // Hint code -> recogniser run first (hint 4 also falls back to
 // CheckWordStar3To5).
 const std::vector<std::pair<int, std::string>> kHints = {
@@ -192,10 +99,12 @@ std::string NameOf(Recogniser check) {
 }
 
 TEST(ProbeOrder, IsTheFullListInItsOrder) {
-    EXPECT_EQ(PresentProbeNames(), kProbeOrder);
+    const std::vector<std::string> expected = ExpectedProbeOrder();
+    ASSERT_FALSE(expected.empty()) << "tests/fixtures/probe_order.txt is missing or empty";
+    EXPECT_EQ(PresentProbeNames(), expected);
     std::set<Recogniser> distinct;
     for (const ProbeRow& row : ProbeOrder) distinct.insert(row.check);
-    EXPECT_EQ(distinct.size(), kProbeOrder.size()) << "a recogniser stands twice";
+    EXPECT_EQ(distinct.size(), std::size(ProbeOrder)) << "a recogniser stands twice";
 }
 
 TEST(HintTable, EveryRowRunsTheRecogniserOfItsHint) {
