@@ -7,7 +7,7 @@
 // (real and captured files only) receive one file per
 // seed, named by a hash of its bytes. The seeds are
 //   - every header and file the test suite handed to the library, read from
-//     the capture files of a capture build (bench/capture.cpp records them;
+//     the capture files of a capture build (tests/answers/capture.cpp records them;
 //     scripts/make_fuzz_seeds.sh runs the suite that way): the suite builds
 //     a header of every format each recogniser knows;
 //   - every file in the directories named (real files; the fuzz script

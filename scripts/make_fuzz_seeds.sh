@@ -5,7 +5,7 @@
 #   scripts/make_fuzz_seeds.sh OUT_DIR     seeds in OUT_DIR/{block,file,load_string,tarvi_probe}
 #
 # The seeds are the headers and files the whole test suite hands to the
-# library (a capture build of the suite records them: bench/capture.cpp),
+# library (a capture build of the suite records them: tests/answers/capture.cpp),
 # the compound files, sibling scripts and catalogue requests that
 # fuzz/make_seeds.cpp builds, and the shared corpus's real files when
 # ../shared/corpus is there. Some 3,000 files, 20 MB: they are made in the
@@ -26,12 +26,12 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 cmake --build build-fuzz --target make_fuzz_seeds >/dev/null
 
-# The test suite's inputs, through the benchmark's capture build.
+# The test suite's inputs, through the answer checker's capture build.
 captured="$root/build-fuzz/captured"
 tree="$root/build-fuzz/capture"
 if [ ! -d "$captured" ]; then
-  if cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_BUILD_BENCH=ON \
-       -DPELLUX_BENCH_CAPTURE=ON >/dev/null 2>&1; then
+  if cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+       -DPELLUX_CAPTURE_INPUTS=ON >/dev/null 2>&1; then
     rm -rf "$captured.new" && mkdir -p "$captured.new"
     for source in tests/*_test.cpp; do
       program=$(basename "$source" .cpp)

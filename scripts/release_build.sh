@@ -9,8 +9,7 @@
 # (bench/pellux_train.cpp) takes it through generated inputs and the files
 # of samples/ and of any TRAINING_DIR. The final build compiles the library
 # with the profiles that run wrote and link-time optimisation, and
-# everything else as a Release build does (the benchmark too, when its
-# packages are there). BUILD_DIR and TRAINING_DIR are taken from the
+# everything else as a Release build does, the benchmark (bench/) included. BUILD_DIR and TRAINING_DIR are taken from the
 # current directory. Extra cmake arguments for both builds go in
 # PELLUX_RELEASE_CMAKE_ARGS, separated by spaces (so none can hold one); a
 # new tree is configured for Ninja.
@@ -37,7 +36,7 @@ cmake --build "$training" --target pellux_train
 rm -rf "$profiles"
 "$training/pellux_train" "$training/inputs" samples "${directories[@]}"
 
-configure "$build" -DPELLUX_PROFILE_USE="$profiles"
+configure "$build" -DPELLUX_BUILD_BENCH=ON -DPELLUX_PROFILE_USE="$profiles"
 # The library's objects are compiled again whatever changed: the profiles
 # are new.
 cmake --build "$build" --target clean

@@ -2,19 +2,20 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Records the library's answers, or checks that they have not changed.
 #
-#   bench/check_answers.sh record    [BUILD_DIR [ANSWER_DIR]]
-#   bench/check_answers.sh reference [BUILD_DIR [ANSWER_DIR]]
-#   bench/check_answers.sh check     [BUILD_DIR [ANSWER_DIR]]
+#   tests/answers/check_answers.sh record    [BUILD_DIR [ANSWER_DIR]]
+#   tests/answers/check_answers.sh reference [BUILD_DIR [ANSWER_DIR]]
+#   tests/answers/check_answers.sh check     [BUILD_DIR [ANSWER_DIR]]
 #
-# BUILD_DIR (default build-bench) is a configured build tree with the
-# benchmark block on; ANSWER_DIR (default BUILD_DIR/answers) holds the
+# BUILD_DIR (default build-bench) is a configured build tree (a Release one
+# is quickest, e.g. cmake -S . -B build-bench -G Ninja
+# -DCMAKE_BUILD_TYPE=Release); ANSWER_DIR (default BUILD_DIR/answers) holds the
 # captured test inputs and the recorded answers, so a sanitizer tree can be
 # checked against the answers a release tree recorded:
 #
-#   bench/check_answers.sh record build-bench
+#   tests/answers/check_answers.sh record build-bench
 #   ... change a recogniser ...
-#   bench/check_answers.sh check build-bench
-#   bench/check_answers.sh check build-bench-asan build-bench/answers
+#   tests/answers/check_answers.sh check build-bench
+#   tests/answers/check_answers.sh check build-bench-asan build-bench/answers
 #
 # record takes the answers of BUILD_DIR's code. reference takes them from a
 # copy of the working tree in which the library's recognisers and compound
@@ -24,14 +25,14 @@
 # inputs (and a generator) newer than the changes. Neither touches git state.
 #
 # The first record captures the test suite's inputs: it configures a capture
-# build inside ANSWER_DIR (every test program linked with bench/capture.cpp),
+# build inside ANSWER_DIR (every test program linked with capture.cpp),
 # runs every test program there and keeps what they wrote. Later records and
 # checks reuse that capture (delete ANSWER_DIR/captured to take it again).
 # Inputs are also the project's samples, the shared corpus when present, any
 # fuzz corpus directories under fuzz/ (their list is fixed at record time),
 # and 200000 generated inputs (PELLUX_ANSWERS_GENERATED overrides).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 mode="${1:-}"
 build="${2:-$root/build-bench}"
 answers="${3:-$build/answers}"
@@ -43,7 +44,7 @@ answers="$(cd "$answers" && pwd)"
 capture() {
   local tree="$answers/capture-build" out="$answers/captured"
   # The wrapped calls stay calls only without link-time optimisation.
-  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF -DPELLUX_BENCH_CAPTURE=ON >/dev/null
+  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF -DPELLUX_CAPTURE_INPUTS=ON >/dev/null
   rm -rf "$out.new" && mkdir -p "$out.new"
   local programs
   programs=$(cd "$root/tests" && ls ./*_test.cpp | sed 's|^\./||; s|\.cpp$||')
@@ -72,7 +73,7 @@ if [ "$mode" != check ]; then
 fi
 [ -f "$dirs_file" ] || { echo "no answers recorded in $answers yet: run record first" >&2; exit 2; }
 
-program="$build/bench/pellux_answers"
+program="$build/tests/answers/pellux_answers"
 if [ "$mode" = reference ]; then
   tree="$answers/reference-src"
   rm -rf "$tree" && mkdir -p "$tree"
@@ -85,9 +86,9 @@ if [ "$mode" = reference ]; then
       (cd "$root" && git show "${PELLUX_REFERENCE_REV:-HEAD}:$f") >"$tree/$f"
     done
   done
-  cmake -S "$tree" -B "$answers/reference-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_BUILD_TESTS=OFF >/dev/null
+  cmake -S "$tree" -B "$answers/reference-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_BUILD_TESTS=OFF -DPELLUX_BUILD_ANSWERS=ON >/dev/null
   cmake --build "$answers/reference-build" --target pellux_answers >/dev/null
-  program="$answers/reference-build/bench/pellux_answers"
+  program="$answers/reference-build/tests/answers/pellux_answers"
 else
   cmake --build "$build" --target pellux_answers >/dev/null
 fi

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Linked into the test programs of a capture build (PELLUX_BENCH_CAPTURE):
+// Linked into the test programs of a capture build (PELLUX_CAPTURE_INPUTS):
 // every header a recogniser is called on, and every file handed to
 // PelluxFile or pellux, is appended to a file in $PELLUX_CAPTURE_DIR, so the
 // answer checker can replay the test suite's own inputs. The recognisers and
-// the two file entry points are reached through the linker's --wrap.
+// the two file entry points are reached through the linker's --wrap, as
+// capture_symbols lists them.
 //
 // Record: one kind byte ('H' a header, 'F' a whole file), the length as 4
 // bytes little-endian, the bytes.
