@@ -21,7 +21,7 @@ if(PELLUX_PROFILE_GENERATE OR PELLUX_PROFILE_USE)
     target_link_options(pellux PRIVATE -fprofile-generate)
     target_link_libraries(pellux_static PUBLIC gcov)
     # The training program links the library's objects itself.
-    add_executable(pellux_train bench/pellux_train.cpp)
+    add_executable(pellux_train ${PROJECT_SOURCE_DIR}/bench/pellux_train.cpp)
     target_include_directories(pellux_train PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(pellux_train PRIVATE ${PELLUX_WARNINGS})
     target_link_libraries(pellux_train PRIVATE pellux_static)
