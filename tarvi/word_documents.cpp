@@ -373,14 +373,17 @@ bool CompoundFile::ReadStream(const StreamChain& chain, std::uint64_t offset, st
         const std::uint64_t within = offset % unit;
         const std::uint64_t take = n < unit - within ? n : unit - within;
         if (k >= chain.sectors.size()) return false;
+        // Below a vector's size, so an index on every target.
+        const auto sector = chain.sectors[static_cast<std::size_t>(k)];
         std::int64_t at = 0;
         if (chain.mini) {
-            const std::uint64_t inMini = std::uint64_t{chain.sectors[k]} * kMiniSectorBytes + within;
+            const std::uint64_t inMini = std::uint64_t{sector} * kMiniSectorBytes + within;
             const std::uint64_t host = inMini >> sectorShift_;
             if (host >= miniStreamSectors_.size()) return false;
-            at = SectorOffset(miniStreamSectors_[host]) + static_cast<std::int64_t>(inMini % sectorBytes_);
+            at = SectorOffset(miniStreamSectors_[static_cast<std::size_t>(host)]) +
+                 static_cast<std::int64_t>(inMini % sectorBytes_);
         } else {
-            at = SectorOffset(chain.sectors[k]) + static_cast<std::int64_t>(within);
+            at = SectorOffset(sector) + static_cast<std::int64_t>(within);
         }
         if (!source_.Read(at, dest, static_cast<std::int64_t>(take))) return false;
         dest += take;

@@ -21,7 +21,8 @@ namespace {
 bool CopyPath(const char* path) {
     const void* end = std::memchr(path, '\0', kPathCapacity);
     if (end == nullptr) return false;
-    const std::size_t length = static_cast<const char*>(end) - path;
+    // memchr found the terminator at or after path: the difference is not negative.
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - path);
     std::memcpy(inputSource.path, path, length + 1);
     return true;
 }
