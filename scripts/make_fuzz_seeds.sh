@@ -30,8 +30,10 @@ cmake --build build-fuzz --target make_fuzz_seeds >/dev/null
 captured="$root/build-fuzz/captured"
 tree="$root/build-fuzz/capture"
 if [ ! -d "$captured" ]; then
-  if cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-       -DPELLUX_CAPTURE_INPUTS=ON >/dev/null 2>&1; then
+  corpus_args=()
+  [ -d "$root/../shared/corpus" ] && corpus_args=(-DPELLUX_CORPUS_DIR="$(cd "$root/../shared/corpus" && pwd)")
+  if cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF \
+       -DPELLUX_CAPTURE_INPUTS=ON "${corpus_args[@]}" >/dev/null 2>&1; then
     rm -rf "$captured.new" && mkdir -p "$captured.new"
     for source in tests/*_test.cpp; do
       program=$(basename "$source" .cpp)

@@ -14,10 +14,10 @@
 
 namespace {
 
-TEST(AnswerListing, NativeBuildAnswersAsTheListingSays) {
+TEST(AnswerListingRealFiles, NativeBuildAnswersAsTheListingSays) {
     std::vector<std::string> sets;
     const auto actual = plx::test::ListAnswers(
-        {plx::test::CorpusSet(PELLUX_SOURCE_DIR)}, [](const char* path, std::uint32_t* v) { return PelluxFile(path, 0, v, nullptr); },
+        {plx::test::CorpusSet(PELLUX_CORPUS_DIR)}, [](const char* path, std::uint32_t* v) { return PelluxFile(path, 0, v, nullptr); },
         [](const std::uint8_t* p, std::int32_t n, std::uint32_t* v) { return PelluxBlock(p, n, 0, v); }, &sets);
     const std::string path = plx::test::ExpectedAnswersPath(PELLUX_SOURCE_DIR);
     const char* write = std::getenv("PELLUX_WRITE_ANSWERS");

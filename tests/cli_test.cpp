@@ -780,7 +780,7 @@ TEST(Output, NamesFollowTheAnswerTableAndCatalogueNamesStandBeside) {
 // 49/1 has two sources: a Word 6/95 stream with byte 21 set, found by the
 // compound probe, and the project's own sibling's Word 97-2003 identifier.
 // The name and the main PUID follow the basis.
-TEST(Output, TheBasisDecidesTheDescriptionOfOnePair) {
+TEST(OutputRealFiles, TheBasisDecidesTheDescriptionOfOnePair) {
     const std::string word97 = CorpusPath("c023_simple.doc");
     if (!std::ifstream(word97)) GTEST_SKIP() << word97 << " is not in the corpus";
     TempTree tree;

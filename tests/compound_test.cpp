@@ -941,7 +941,7 @@ TEST(EntryPoint, TheProbeReadsThroughTheCallersProcedures) {
 // ---------------------------------------------------------------------------
 // Real files
 
-std::string CorpusPath(const char* name) { return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name; }
+std::string CorpusPath(const char* name) { return std::string(PELLUX_CORPUS_DIR "/files/") + name; }
 
 bool ReadWhole(const std::string& path, Bytes* bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -956,7 +956,7 @@ struct RealCase {
     Result probe;  // what the probe decides
 };
 
-TEST(RealFiles, CompoundFilesOfTheCorpus) {
+TEST(CompoundRealFiles, CompoundFilesOfTheCorpus) {
     const RealCase cases[] = {
         {"c019_Word6_sections.doc", {49, 0}},
         {"c021_word95err.doc", {49, 0}},

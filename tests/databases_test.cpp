@@ -274,7 +274,7 @@ TEST(DatabaseDispatch, HintsAndProbeOrder) {
 
 // ---------------------------------------------------------------- real files
 
-TEST(DatabaseFiles, RealTables) {
+TEST(DatabaseRealFiles, Tables) {
     const Result kAccessNo{0, 0};
     const FileCase cases[] = {
         // dBase III writers end the header at 32 n + 1, the form that names

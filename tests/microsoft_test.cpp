@@ -214,7 +214,7 @@ struct RealFile {
     Result viaBlock;
 };
 
-TEST(RealFiles, DecidedByTheseRecognisers) {
+TEST(MicrosoftRealFiles, DecidedByTheseRecognisers) {
     const RealFile files[] = {
         // A Windows Write file whose word at 96 is zero, and whose word at
         // 106 is zero too: reported as Word for DOS, version index 0.
@@ -240,7 +240,7 @@ TEST(RealFiles, DecidedByTheseRecognisers) {
     }
 }
 
-TEST(RealFiles, HtmlTagBeyondTheFirst4096Bytes) {
+TEST(MicrosoftRealFiles, HtmlTagBeyondTheFirst4096Bytes) {
     // The first known tag of this page stands at 4713: a file read stops at
     // 4096 bytes and never sees it, a memory block of the whole page does.
     const char* name = "c057_testlargerbuffer.html";

@@ -213,9 +213,9 @@ TEST(OfficePublishingHints, EachHintRunsItsRecogniserFirst) {
 
 // PDF files from the shared corpus (FILES.tsv names their origin), from
 // PDF 1.2 to a "%PDF-1.8" header, with CR and LF after the version.
-class RealPdf : public ::testing::TestWithParam<const char*> {};
+class PdfRealFiles : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(RealPdf, IsPdfThroughBothEntryPoints) {
+TEST_P(PdfRealFiles, IsPdfThroughBothEntryPoints) {
     // The first 4096 bytes, as the file entry point reads them.
     const std::optional<Bytes> header = ReadCorpus(GetParam(), kFileHeader);
     if (!header) GTEST_SKIP() << GetParam() << " is not in the corpus";
@@ -224,12 +224,12 @@ TEST_P(RealPdf, IsPdfThroughBothEntryPoints) {
     EXPECT_EQ(IdentifyPath(CorpusPath(GetParam())), (Result{107, 0})) << "by path";
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RealPdf,
+INSTANTIATE_TEST_SUITE_P(Corpus, PdfRealFiles,
                          ::testing::Values("c059_032270.pdf", "c061_020806.pdf", "c063_033689.pdf", "c065_text_only_pdfa1b.pdf",
                                            "c067_pdf-17-header18.pdf", "c069_hello_world.pdf",
                                            "c071_magika_test.pdf"));
 
-TEST(FrameMakerMifRealFile, BinaryMakerFileIsNotMif) {
+TEST(FrameMakerMifRealFiles, BinaryMakerFileIsNotMif) {
     // A FrameMaker binary document opens "<MakerFile 5.5"; only the MIF text
     // form carries "MIFFile" at byte 1.
     const std::optional<Bytes> header = ReadCorpus("c041_testMIF.mif", kFileHeader);

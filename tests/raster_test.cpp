@@ -403,7 +403,7 @@ TEST(RasterRealFiles, CorpusFilesThroughBothEntryPoints) {
     }
 }
 
-TEST(RasterRealFiles, FixturesThroughBothEntryPoints) {
+TEST(RasterFixtures, ThroughBothEntryPoints) {
     for (const RealFile& file : kFixtures) {
         const std::string path = FixturePath(file.name);
         const std::optional<Bytes> header = ReadFile(path, kFileHeader);

@@ -188,7 +188,7 @@ TEST(SpreadsheetDispatch, HintsSelectTheRecognisers) {
 
 // ---------------------------------------------------------------- real files
 
-TEST(SpreadsheetFiles, RealWorksheets) {
+TEST(SpreadsheetRealFiles, Worksheets) {
     const FileCase cases[] = {
         {"c073_crlfq9.wks", CheckLotus123, {20, 1}, {20, 1}, false},
         {"c075_KSBASE.WK1", CheckLotus123, {20, 1}, {20, 1}, false},

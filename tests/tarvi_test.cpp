@@ -37,9 +37,9 @@ Bytes ReadFile(const fs::path& path) {
     return Bytes().at(0, s);
 }
 
-fs::path CorpusFile(const std::string& name) { return fs::path(PELLUX_SOURCE_DIR) / ".." / "shared" / "corpus" / "files" / name; }
+fs::path CorpusFile(const std::string& name) { return fs::path(PELLUX_CORPUS_DIR) / "files" / name; }
 fs::path Fixture(const std::string& name) { return fs::path(PELLUX_SOURCE_DIR) / "tests" / "fixtures" / name; }
-fs::path CorpusList() { return fs::path(PELLUX_SOURCE_DIR) / ".." / "shared" / "corpus" / "FILES.tsv"; }
+fs::path CorpusList() { return fs::path(PELLUX_CORPUS_DIR) / "FILES.tsv"; }
 bool HaveCorpus() { return fs::exists(CorpusList()); }
 
 Bytes Cut(const Bytes& b, std::size_t length) { return Bytes(b).resized(length); }
@@ -425,7 +425,7 @@ constexpr Expected kFixturePositives[] = {
     {"word97_writer_table.doc", {49, 1}},
 };
 
-TEST(ThroughTheLibrary, RealFilesMoveFromUnrecognisedToTheirFormat) {
+TEST(TarviRealFiles, MoveFromUnrecognisedToTheirFormat) {
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     for (const Expected& e : kCorpusPositives) {
         EXPECT_EQ(Alone().File(CorpusFile(e.file)), (Result{0, 0})) << e.file;
@@ -441,7 +441,7 @@ TEST(ThroughTheLibrary, FixturesMoveFromUnrecognisedToTheirFormat) {
 }
 
 // Formats the identifier map cannot name truthfully.
-TEST(ThroughTheLibrary, FormatsWithoutATruthfulNameGetNoAnswer) {
+TEST(TarviRealFiles, FormatsWithoutATruthfulNameGetNoAnswer) {
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     const char* mustFail[] = {
         "c107_CRLFR9.XLS",        "c109_MonteCarlo.xls",            // Excel 97 and later
@@ -461,7 +461,7 @@ TEST(ThroughTheLibrary, FormatsWithoutATruthfulNameGetNoAnswer) {
 }
 
 // Every other file of the corpus gets the answer it gets without the sibling.
-TEST(ThroughTheLibrary, NothingElseInTheCorpusChanges) {
+TEST(TarviRealFiles, NothingElseInTheCorpusChanges) {
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     std::ifstream list(CorpusList());
     std::string line;

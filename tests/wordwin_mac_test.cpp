@@ -215,7 +215,7 @@ struct DocumentCase {
     Result block;   // the library over the whole file as one block
 };
 
-TEST(WordWinMacFiles, RealDocuments) {
+TEST(WordWinMacRealFiles, Documents) {
     const DocumentCase cases[] = {
         // Word for Windows 2.0 file header, magic DB A5.
         {"c017_NEWSSLID.DOC", CheckWordForWindows2, {44, 1}, {44, 1}},
@@ -238,7 +238,7 @@ TEST(WordWinMacFiles, RealDocuments) {
 
 // Word 95 and Word 97 documents whose WordDocument entry lies past the first
 // 4096 bytes, or has a left sibling: the header search does not find them.
-TEST(WordWinMacFiles, CompoundDocumentsTheHeaderSearchMisses) {
+TEST(WordWinMacRealFiles, CompoundDocumentsTheHeaderSearchMisses) {
     for (const char* file : {"c021_word95err.doc", "c023_simple.doc", "c025_lorem-ipsum.doc", "c027_word_doc.doc",
                              "c029_fixture-2.doc.cfb"}) {
         SCOPED_TRACE(file);
@@ -248,7 +248,7 @@ TEST(WordWinMacFiles, CompoundDocumentsTheHeaderSearchMisses) {
     }
 }
 
-TEST(WordWinMacFiles, NonCompoundFileThroughPelluxFile) {
+TEST(WordWinMacRealFiles, NonCompoundFileThroughPelluxFile) {
     const std::string path = CorpusPath("c017_NEWSSLID.DOC");
     if (!std::ifstream(path)) GTEST_SKIP() << "c017_NEWSSLID.DOC is not in the corpus";
     std::uint32_t version = kUntouched;

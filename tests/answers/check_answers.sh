@@ -28,7 +28,8 @@
 # build inside ANSWER_DIR (every test program linked with capture.cpp),
 # runs every test program there and keeps what they wrote. Later records and
 # checks reuse that capture (delete ANSWER_DIR/captured to take it again).
-# Inputs are also the project's samples, the shared corpus when present, any
+# Inputs are also the project's samples, the shared corpus when present
+# (PELLUX_CORPUS_DIR, default ../shared/corpus beside the tree), any
 # fuzz corpus directories under fuzz/ (their list is fixed at record time),
 # and 200000 generated inputs (PELLUX_ANSWERS_GENERATED overrides).
 set -euo pipefail
@@ -37,6 +38,9 @@ mode="${1:-}"
 build="${2:-$root/build-bench}"
 answers="${3:-$build/answers}"
 generated="${PELLUX_ANSWERS_GENERATED:-200000}"
+corpus="${PELLUX_CORPUS_DIR:-$root/../shared/corpus}"
+corpus_args=()
+[ -d "$corpus" ] && corpus_args=(-DPELLUX_CORPUS_DIR="$(cd "$corpus" && pwd)")
 case "$mode" in record|reference|check) ;; *) awk 'NR > 1 && !/^#/ { exit } NR > 1 && !/SPDX-License-Identifier/' "$0" >&2; exit 2 ;; esac
 mkdir -p "$answers"
 answers="$(cd "$answers" && pwd)"
@@ -44,7 +48,8 @@ answers="$(cd "$answers" && pwd)"
 capture() {
   local tree="$answers/capture-build" out="$answers/captured"
   # The wrapped calls stay calls only without link-time optimisation.
-  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF -DPELLUX_CAPTURE_INPUTS=ON >/dev/null
+  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF -DPELLUX_CAPTURE_INPUTS=ON \
+    "${corpus_args[@]}" >/dev/null
   rm -rf "$out.new" && mkdir -p "$out.new"
   local programs
   programs=$(cd "$root/tests" && ls ./*_test.cpp | sed 's|^\./||; s|\.cpp$||')
@@ -67,7 +72,7 @@ if [ "$mode" != check ]; then
   [ -d "$answers/captured" ] || capture
   {
     echo "$root/samples"
-    [ -d "$root/../shared/corpus/files" ] && echo "$root/../shared/corpus/files"
+    [ -d "$corpus/files" ] && (cd "$corpus/files" && pwd)
     find "$root/fuzz" -mindepth 1 -type d 2>/dev/null | sort
   } >"$dirs_file"
 fi

@@ -35,8 +35,9 @@ struct AnswerSet {
 };
 
 inline AnswerSet SamplesSet(const std::string& sourceDir) { return {"samples", sourceDir + "/samples"}; }
-inline AnswerSet CorpusSet(const std::string& sourceDir) {
-    return {"corpus", sourceDir + "/../shared/corpus/files"};
+// corpusDir: the build's PELLUX_CORPUS_DIR; empty when it names none.
+inline AnswerSet CorpusSet(const std::string& corpusDir) {
+    return {"corpus", corpusDir.empty() ? std::string() : corpusDir + "/files"};
 }
 
 // The listing's lines, keyed by set/name; only sets whose directory exists.

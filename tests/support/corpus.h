@@ -1,8 +1,11 @@
 /* SPDX-License-Identifier: BSD-2-Clause */
-// Real files: the shared corpus beside the repository (FILES.tsv there names
-// where each file came from) and the files under tests/fixtures, read as
-// the entry points see them. A test that needs a corpus file skips itself
-// when the corpus lacks it:
+// Real files: the shared corpus the build names (PELLUX_CORPUS_DIR; its
+// FILES.tsv names where each file came from) and the files under
+// tests/fixtures, read as the entry points see them. A test that needs a
+// corpus file stands in a suite whose name ends in RealFiles (CTest runs
+// those apart, labelled corpus, and not at all when the build names no
+// corpus) and skips itself when the corpus lacks the file, which CTest
+// counts as a failure when the build names a corpus:
 //
 //   const std::optional<Bytes> bytes = ReadCorpus(name, kLargestBlock);
 //   if (!bytes) GTEST_SKIP() << name << " is not in the corpus";
@@ -32,7 +35,7 @@ inline constexpr std::size_t kLargestBlock = PELLUX_MAX_BLOCK;
 inline constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max();
 
 inline std::string CorpusPath(const std::string& name) {
-    return std::string(PELLUX_SOURCE_DIR "/../shared/corpus/files/") + name;
+    return std::string(PELLUX_CORPUS_DIR "/files/") + name;
 }
 
 inline std::string FixturePath(const std::string& name) {

@@ -199,7 +199,7 @@ void CheckAnswers() {
     SetEnvironmentVariableA("PELLUX_TEST_SIBLING_COMMAND", nullptr);
     std::vector<std::string> sets;
     const auto actual = plx::test::ListAnswers(
-        {plx::test::SamplesSet(PELLUX_SOURCE_DIR), plx::test::CorpusSet(PELLUX_SOURCE_DIR)},
+        {plx::test::SamplesSet(PELLUX_SOURCE_DIR), plx::test::CorpusSet(PELLUX_CORPUS_DIR)},
         [](const char* path, std::uint32_t* v) { return fileFn(path, 0, v, nullptr); },
         [](const std::uint8_t* p, std::int32_t n, std::uint32_t* v) { return blockFn(p, n, 0, v); }, &sets);
     auto expected = plx::test::ReadExpectedAnswers(plx::test::ExpectedAnswersPath(PELLUX_SOURCE_DIR), sets);
