@@ -34,11 +34,15 @@ if ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /de
   echo "clang++ cannot link libFuzzer targets: install clang and libclang-rt-14-dev" >&2
   exit 2
 fi
+echo "fuzz: building the fuzz targets in build-fuzz (clang, libFuzzer, AddressSanitizer and UBSan)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 build="$root/build-fuzz"
 # (Seeds made before the newest target was added are made again.)
-[ -d "$build/seeds/tarvi_probe" ] || scripts/make_fuzz_seeds.sh "$build/seeds"
+if [ ! -d "$build/seeds/tarvi_probe" ]; then
+  echo "fuzz: making the seed corpora in build-fuzz/seeds"
+  scripts/make_fuzz_seeds.sh "$build/seeds"
+fi
 
 # target name, executable, seeds, largest input
 targets=(

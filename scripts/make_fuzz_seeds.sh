@@ -30,6 +30,7 @@ cmake --build build-fuzz --target make_fuzz_seeds >/dev/null
 captured="$root/build-fuzz/captured"
 tree="$root/build-fuzz/capture"
 if [ ! -d "$captured" ]; then
+  echo "seeds: building each test program in $tree to record the inputs it hands to the library (once; a few minutes)"
   corpus_args=()
   [ -d "$root/../shared/corpus" ] && corpus_args=(-DPELLUX_CORPUS_DIR="$(cd "$root/../shared/corpus" && pwd)")
   if cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF \
@@ -45,7 +46,7 @@ if [ ! -d "$captured" ]; then
     done
     mv "$captured.new" "$captured"
   else
-    echo "no capture build (the benchmark block needs libbenchmark-dev and libmagic-dev): seeds without the suite's inputs" >&2
+    echo "no capture build (it needs GoogleTest, libgtest-dev): seeds without the suite's inputs" >&2
     mkdir -p "$captured"
   fi
 fi

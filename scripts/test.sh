@@ -5,23 +5,56 @@
 # 32-bit Windows DLL under Wine, the Debian packages (built, checked with
 # lintian, installed, used and removed), the release build (profile
 # feedback), and a bounded fuzzing run of every fuzz target (a minute each).
+#
+# The real-file tests read the corpus PELLUX_CORPUS_DIR names (default
+# ../shared/corpus beside the tree, when it is there); without one they do
+# not run, and the last line says how many did not. The last line says
+# whether the suite passed, and which stage failed if not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stage="setup"
+skipped="nothing"
+finish() {
+  local status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "scripts/test.sh: PASSED; skipped: $skipped"
+  else
+    echo "scripts/test.sh: FAILED in stage '$stage' (exit $status); skipped: $skipped" >&2
+  fi
+}
+trap finish EXIT
+
 scripts/deps.sh windows
 
+corpus="${PELLUX_CORPUS_DIR:-}"
+if [ -z "$corpus" ] && [ -d ../shared/corpus ]; then
+  corpus=../shared/corpus
+fi
+[ -n "$corpus" ] && corpus="$(realpath -m "$corpus")"
+corpus_arg=(-DPELLUX_CORPUS_DIR="$corpus")
+
 for preset in default asan tsan mingw; do
+  stage="$preset"
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" "${corpus_arg[@]}" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$(nproc)"
 done
+if [ -z "$corpus" ]; then
+  count=$(ctest --preset default -N -L corpus | sed -n 's/^Total Tests: *//p')
+  skipped="the ${count:-?} real-file test programs (label corpus) of each Linux build: no corpus (set PELLUX_CORPUS_DIR)"
+fi
 
-echo "== debian packages"
+stage="debian packages"
+echo "== $stage"
 scripts/debian_packages.sh build-deb
 
-echo "== release"
-scripts/release_build.sh build-release
+stage="release"
+echo "== $stage"
+PELLUX_RELEASE_CMAKE_ARGS="${PELLUX_RELEASE_CMAKE_ARGS:-} -DPELLUX_CORPUS_DIR=$corpus" scripts/release_build.sh build-release
 ctest --test-dir build-release -j "$(nproc)" --output-on-failure
 
-echo "== fuzz"
+stage="fuzz"
+echo "== $stage"
 scripts/fuzz.sh 60
