@@ -80,7 +80,7 @@ TEST(Catalogue, EveryFormatCodeBelongsToAFamilyThatListsIt) {
         EXPECT_FALSE(versionText.empty()) << id;
         EXPECT_EQ(Load(id + 3), "0") << id;
         const int code = std::atoi(codeText.c_str());
-        EXPECT_EQ((code < 10 ? "0" : "") + std::to_string(code), codeText);
+        EXPECT_EQ(std::string(code < 10 ? "0" : "").append(std::to_string(code)), codeText);
         // Word for Windows 1.x and 2.0 (code 44) is the one format entry
         // that no family lists.
         EXPECT_EQ(familyCodes.count(code), code == 44 ? 0u : 1u) << id << " code " << codeText;

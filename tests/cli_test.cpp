@@ -1059,7 +1059,7 @@ TEST(Tree, LinksLeadingToOneDirectoryHaveItWalkedOnce) {
     // line on standard error, and no failure.
     TempTree tree;
     constexpr int kLevels = 20;
-    const auto level = [](int i) { return "L" + std::to_string(i); };
+    const auto level = [](int i) { return std::string("L").append(std::to_string(i)); };
     for (int i = 0; i <= kLevels; ++i) {
         tree.Dir(level(i));
         tree.Write(level(i) + "/f.txt", kText);

@@ -294,7 +294,7 @@ CompoundFile SiblingChain(std::int32_t count, std::int32_t bookAt, bool left, st
     CompoundBuilder b;
     b.child(0, 1);
     for (std::int32_t id = 1; id <= count; ++id) {
-        b.stream(id, id == bookAt ? "Book" : "E" + std::to_string(id), Bytes("x"));
+        b.stream(id, id == bookAt ? "Book" : std::string("E").append(std::to_string(id)), Bytes("x"));
         const std::int32_t next = id < count ? id + 1 : -1;
         b.siblings(id, left ? next : other, left ? other : next);
     }

@@ -61,7 +61,7 @@ void ExpectSame(const std::vector<std::uint8_t>& b, const std::string& what) {
     EXPECT_EQ(got.rulerStart, want.rulerStart) << what;
 }
 
-const std::string kRuler = "L" + std::string(21, '.');  // the shortest run that counts
+const std::string kRuler = std::string("L").append(21, '.');  // the shortest run that counts
 
 TEST(HeaderSummary, EachFactAtEveryPlaceAndLength) {
     const struct {
@@ -72,8 +72,8 @@ TEST(HeaderSummary, EachFactAtEveryPlaceAndLength) {
         {"NUL", std::string(1, '\0')}, {"1D", "\x1D"},     {"1F", "\x1F"},
         {"tab", "\t"},           {"CR", "\r"},             {"LF", "\n"},
         {"LF dot", "\n."},       {"8A dot", "\x8A."},      {"dot", "."},
-        {"ruler", "\n" + kRuler}, {"short ruler", "\n" + kRuler.substr(1)},
-        {"ruler with a space", "\nL" + std::string(10, '.') + " " + std::string(11, '.')},
+        {"ruler", std::string("\n").append(kRuler)}, {"short ruler", std::string("\n").append(kRuler, 1)},
+        {"ruler with a space", std::string("\nL").append(10, '.').append(" ").append(11, '.')},
     };
     for (const auto& plant : kPlants) {
         for (std::size_t len = 0; len <= 70; ++len) {
@@ -92,7 +92,8 @@ TEST(HeaderSummary, LineStartsBehindSettledBytes) {
     const struct {
         const char* name;
         std::string bytes;
-    } kPlants[] = {{"LF dot", "\n."}, {"ruler", "\n" + kRuler}, {"short ruler", "\n" + kRuler.substr(1)}};
+    } kPlants[] = {{"LF dot", "\n."}, {"ruler", std::string("\n").append(kRuler)},
+                    {"short ruler", std::string("\n").append(kRuler, 1)}};
     for (const auto& plant : kPlants) {
         for (const std::size_t settleAt : {0u, 63u, 100u}) {
             for (std::size_t at = 0; at + plant.bytes.size() <= 300; ++at) {

@@ -76,7 +76,7 @@ TEST(OfficePower, VersionStringAfterAnEscape) {
 
 // -------------------------------------------------------------- Uniplex
 
-std::string Ruler(int dots) { return "L" + std::string(static_cast<std::size_t>(dots), '.') + "TR"; }
+std::string Ruler(int dots) { return std::string("L").append(static_cast<std::size_t>(dots), '.').append("TR"); }
 const std::string kRuler = Ruler(25);
 const std::string kTenDots(10, '.');
 
@@ -101,9 +101,9 @@ TEST(Uniplex, WhatMakesARulerLine) {
     RunCases(CheckUniplex, {
         {"20 dots", Text(Ruler(20) + "\nx"), {0, 0}},
         {"21 dots", Text(Ruler(21) + "\nx"), {101, 0}},
-        {"a space in the ruler", Text("L" + std::string(12, '.') + " " + std::string(13, '.') + "TR\nx"), {0, 0}},
-        {"no L", Text("#" + std::string(25, '.') + "TR\nx"), {0, 0}},
-        {"a small l is bad", Text("l" + std::string(25, '.') + "TR\nx"), {0, 0}},
+        {"a space in the ruler", Text(std::string("L").append(12, '.').append(" ").append(13, '.').append("TR\nx")), {0, 0}},
+        {"no L", Text(std::string("#").append(25, '.').append("TR\nx")), {0, 0}},
+        {"a small l is bad", Text(std::string("l").append(25, '.').append("TR\nx")), {0, 0}},
         {"every neutral mark", Text("#ACHIJMRTac|L" + std::string(21, '.') + "\nx"), {101, 0}},
         {"a } is bad", Text(kRuler + "}\nx"), {0, 0}},
         {"a high byte is bad", Text(kRuler + "\x80\nx"), {0, 0}},

@@ -35,8 +35,8 @@ TEST(CheckPeachText, EveryKeywordCountsWithItsWholeName) {
     const std::string keywords[] = {"SETUP", "TEXT", "COPY", "CPI", "CTR", "LEFT", "NOTE",
                                     "HEAD",  "FOOT", "TAB",  "RIGHT", "LM", "RM"};
     for (const std::string& keyword : keywords) {
-        const std::string whole = "\\" + keyword + " ";
-        const std::string cut = "\\" + keyword.substr(0, keyword.size() - 1) + " ";
+        const std::string whole = std::string("\\").append(keyword).append(" ");
+        const std::string cut = std::string("\\").append(keyword, 0, keyword.size() - 1).append(" ");
         std::string fiveWhole;
         std::string fiveCut;
         for (int n = 0; n < 5; ++n) {

@@ -267,7 +267,10 @@ void WriteCatalogue(OutputFormat format, const Catalogue& catalogue, std::FILE* 
         }
         for (const FamilyEntry& f : catalogue.families()) {
             std::string codes = "[";
-            for (std::int32_t code : f.codes) codes += (codes.size() > 1 ? "," : "") + std::to_string(code);
+            for (std::int32_t code : f.codes) {
+                if (codes.size() > 1) codes += ',';
+                codes += std::to_string(code);
+            }
             std::fprintf(out, "{\"entry\":\"family\",\"id\":%u,\"codes\":%s],\"name\":%s}\n", f.firstId,
                          codes.c_str(), JsonString(f.name).c_str());
         }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,23 +29,20 @@ public:
     }
     Bytes& at(std::size_t offset, const std::string& text) { return raw(offset, text.data(), text.size()); }
     Bytes& at(std::size_t offset, std::initializer_list<std::uint8_t> bytes) {
-        grow(offset + bytes.size());
-        std::size_t i = offset;
-        for (std::uint8_t b : bytes) bytes_[i++] = b;
-        return *this;
+        return raw(offset, bytes.begin(), bytes.size());
     }
     Bytes& at(std::size_t offset, const Bytes& other) {
         return raw(offset, other.bytes_.data(), other.bytes_.size());
     }
     Bytes& byte(std::size_t offset, std::uint8_t value) { return at(offset, {value}); }
     Bytes& raw(std::size_t offset, const void* data, std::size_t count) {
-        grow(offset + count);
+        grow(End(offset, count));
         const auto* p = static_cast<const std::uint8_t*>(data);
         for (std::size_t i = 0; i < count; ++i) bytes_[offset + i] = p[i];
         return *this;
     }
     Bytes& fill(std::size_t offset, std::size_t count, std::uint8_t value) {
-        grow(offset + count);
+        grow(End(offset, count));
         for (std::size_t i = 0; i < count; ++i) bytes_[offset + i] = value;
         return *this;
     }
@@ -73,8 +72,14 @@ public:
 
 private:
     static std::uint8_t b(std::uint32_t v, int shift) { return static_cast<std::uint8_t>((v >> shift) & 0xFF); }
+    // Where count bytes from offset end; a test whose offset arithmetic
+    // wrapped below zero stops here instead of writing far past the bytes.
+    static std::size_t End(std::size_t offset, std::size_t count) {
+        if (count > std::numeric_limits<std::size_t>::max() - offset) throw std::length_error("Bytes: offset past any size");
+        return offset + count;
+    }
     void grow(std::size_t length) {
-        if (bytes_.size() < length) bytes_.resize(length, 0);
+        if (bytes_.size() < length) bytes_.resize(length);  // the new bytes are value-initialised: zero
     }
     std::vector<std::uint8_t> bytes_;
 };
