@@ -34,6 +34,16 @@ fi
 [ -n "$corpus" ] && corpus="$(realpath -m "$corpus")"
 corpus_arg=(-DPELLUX_CORPUS_DIR="$corpus")
 
+# The presets' trees are Ninja trees; one configured by hand with another
+# generator (a plain `cmake -B build`) would stop CMake with a mismatch.
+for tree in build build-asan build-tsan build-mingw build-fuzz; do
+  generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$tree/CMakeCache.txt" 2>/dev/null || true)
+  if [ -n "$generator" ] && [ "$generator" != Ninja ]; then
+    echo "$tree/ was configured with $generator, the presets use Ninja: move or remove $tree/ (a hand build belongs in build-dev/)" >&2
+    exit 1
+  fi
+done
+
 for preset in default asan tsan mingw; do
   stage="$preset"
   echo "== $preset"
