@@ -55,7 +55,7 @@ Result ProbeThroughProcs(MemoryFile& file) {
     inputSource.procs = file.procs();
     inputSource.callerHandle = file.handle;
     recognitionContext.version = kUntouched;
-    const std::int32_t code = ProbeCompoundDocument(header.get(), length, ProcsSeekTo, ProcsRead);
+    const std::int32_t code = ProbeCompoundDocument(header.get(), length, kCallerInput);
     const Result result{code, recognitionContext.version};
     inputSource = saved;
     return result;
@@ -76,7 +76,7 @@ Result ProbeThroughHandle(const char* path) {
     const auto length = static_cast<std::int32_t>(_lread(inputSource.fileHandle, first.data(), kHeaderCapacity));
     const auto header = ExactHeader(first, length);
     recognitionContext.version = kUntouched;
-    const std::int32_t code = ProbeCompoundDocument(header.get(), length, FileSeekTo, FileRead);
+    const std::int32_t code = ProbeCompoundDocument(header.get(), length, kFileInput);
     const Result result{code, recognitionContext.version};
     _lclose(inputSource.fileHandle);
     inputSource = saved;

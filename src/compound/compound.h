@@ -62,11 +62,10 @@ struct CompoundFileInfo {
 };
 
 // For file input only: when the header is a compound file of at least 2048
-// bytes, walks the root storage's entries and answers the format code of the
-// first well-known stream name (0 when none decides), setting the version
-// index on a match.
-std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t headerLen, InputSeekToProc seekTo,
-                                   InputReadProc read);
+// bytes, walks the root storage's entries, reading through the input's
+// seekTo and read, and answers the format code of the first well-known
+// stream name (0 when none decides), setting the version index on a match.
+std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t headerLen, const InputProcedures& input);
 
 // Readies the one FatCache for a new file: nothing held, its buffer
 // zero-filled, no FAT sector read yet.

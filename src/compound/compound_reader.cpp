@@ -212,9 +212,10 @@ std::int32_t WalkDirectoryTree(std::int32_t id, const std::int64_t* offsets, std
     return 0;
 }
 
-std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t headerLen, InputSeekToProc seekTo,
-                                   InputReadProc read) {
+std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t headerLen, const InputProcedures& input) {
     if (headerLen < kMinProbedHeader) return 0;
+    const InputSeekToProc seekTo = input.seekTo;
+    const InputReadProc read = input.read;
     if (CompareBytes(header, kCompoundSignature, sizeof kCompoundSignature) != 0) return 0;
     std::memcpy(sectorBuffer, header, kSectorSize);
 

@@ -26,11 +26,12 @@ std::int32_t CompareIdentifierRows(const IdentifierRow& a, const IdentifierRow& 
 // Always writes both: the row's code and version, or 0 and 0.
 void MapIdentifier(std::int32_t identifier, std::int32_t* outCode, std::uint32_t* outVersion);
 
-// Lends the sibling a stream over header (and, with seek and read, the rest
-// of the input); writes outCode and outVersion only when it answers an
-// identifier above 0. Returns the identifier, or 0.
-std::int32_t IdentifyExternally(std::uint8_t* header, std::int32_t headerLen, InputSeekProc seek,
-                                InputReadProc read, std::int32_t* outCode, std::uint32_t* outVersion);
+// Lends the sibling a stream whose window is the header buffer (and, with
+// the input's seek and read, the rest of the input); writes outCode and
+// outVersion only when it answers an identifier above 0. Returns the
+// identifier, or 0.
+std::int32_t IdentifyExternally(const HeaderBuffer& header, const InputProcedures& input, std::int32_t* outCode,
+                                std::uint32_t* outVersion);
 std::int32_t CallSiblingIdentifier(LentStream* stream);
 
 extern "C" {

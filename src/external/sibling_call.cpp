@@ -150,21 +150,21 @@ std::int32_t CallSiblingIdentifier(LentStream* stream) {
     return result;
 }
 
-std::int32_t IdentifyExternally(std::uint8_t* header, std::int32_t headerLen, InputSeekProc seek,
-                                InputReadProc read, std::int32_t* outCode, std::uint32_t* outVersion) {
+std::int32_t IdentifyExternally(const HeaderBuffer& header, const InputProcedures& input, std::int32_t* outCode,
+                                std::uint32_t* outVersion) {
     LentStream stream{};
     stream.noop = LentStreamNoop;
     stream.read = LentStreamRead;
     stream.seek = LentStreamSeek;
     stream.tell = LentStreamTell;
     stream.query = LentStreamQuery;
-    stream.window = header;
-    stream.capacity = headerLen;
-    stream.windowLen = headerLen;
+    stream.window = header.bytes;
+    stream.capacity = header.length;
+    stream.windowLen = header.length;
     stream.windowPos = 0;
     stream.windowOffset = 0;
-    stream.inputSeek = seek;
-    stream.inputRead = read;
+    stream.inputSeek = input.seek;
+    stream.inputRead = input.read;
 
     const std::int32_t identifier = CallSiblingIdentifier(&stream);
     if (identifier > 0) MapIdentifier(identifier, outCode, outVersion);

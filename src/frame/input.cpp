@@ -126,4 +126,51 @@ std::int32_t ProcsSeek(std::int32_t offset, std::int32_t origin) {
     return procs->seek(inputSource.callerHandle, offset, origin);
 }
 
+namespace {
+
+bool FileOpen() {
+    inputSource.fileHandle = _lopen(inputSource.path, 0x40);
+    return inputSource.fileHandle != kHfileError;
+}
+
+// One read, not repeated when short; the window starts over its bytes.
+std::int32_t FileReadHeader(std::uint8_t* header, std::int32_t capacity) {
+    const auto got = static_cast<std::int32_t>(_lread(inputSource.fileHandle, header, static_cast<std::uint32_t>(capacity)));
+    if (got > 0) BeginFileWindow(header, got);
+    return got;
+}
+
+void FileClose() {
+    EndFileWindow();
+    _lclose(inputSource.fileHandle);
+}
+
+// The caller's open gets the library's copy of the path and two 1s it
+// passes on unchanged; exactly -1 is a failure, 0 a handle like any other.
+bool CallerOpen() {
+    const FileIoProcs* procs = inputSource.procs;
+    const std::int32_t handle = procs->open != nullptr ? procs->open(inputSource.path, 1, 1) : -1;
+    inputSource.callerHandle = handle;
+    return handle != -1;
+}
+
+// A read procedure that claims more than it was asked for delivered at
+// most the buffer.
+std::int32_t CallerReadHeader(std::uint8_t* header, std::int32_t capacity) {
+    const std::int32_t got = ProcsRead(header, capacity);
+    return got > capacity ? capacity : got;
+}
+
+// Without a close procedure the input is simply not closed here.
+void CallerClose() {
+    const FileIoProcs* procs = inputSource.procs;
+    if (procs->close != nullptr) procs->close(inputSource.callerHandle);
+}
+
+}  // namespace
+
+const InputProcedures kFileInput = {FileOpen, FileReadHeader, FileClose, FileRead, FileSeekTo, FileSeek};
+const InputProcedures kCallerInput = {CallerOpen, CallerReadHeader, CallerClose, ProcsRead, ProcsSeekTo, ProcsSeek};
+const InputProcedures kBlockInput = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
 }  // namespace plx

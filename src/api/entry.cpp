@@ -44,6 +44,27 @@ std::size_t BlockCapacity(std::int32_t length) {
     return static_cast<std::size_t>((static_cast<std::uint32_t>(base) & 0xFFFFu) + 2u);
 }
 
+// After the header is read: the compound document probe (files only), the
+// recognisers, and when nothing matched the sibling, each reading the rest
+// of the input through the record chosen when it opened.
+std::int32_t Recognise(const InputProcedures& input, std::int32_t hint, std::uint32_t* outVersion) {
+    const HeaderBuffer header{recognitionContext.header, recognitionContext.headerLen};
+    std::int32_t code = 0;
+    if (input.read != nullptr) code = ProbeCompoundDocument(header.bytes, header.length, input);
+    if (code == 0) {
+        ClearBasis();  // a stream matched by name whose first bytes said no
+        code = RunRecognisers(hint);
+    }
+    if (code != 0) {
+        *outVersion = recognitionContext.version;
+        return code;
+    }
+    *outVersion = 0;
+    const std::int32_t identifier = IdentifyExternally(header, input, &code, outVersion);
+    if (identifier > 0) RecordSiblingBasis(identifier);
+    return code;
+}
+
 std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* outVersion,
                           const FileIoProcs* procs) {
     recognitionContext.version = 0;
@@ -55,65 +76,22 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
     recognitionContext.header = AllocateHeader(capacity);
     if (recognitionContext.header == nullptr) return PELLUX_ERR_MEMORY;
 
-    std::int32_t code = 0;
-    if (procs != nullptr) {
-        const std::int32_t handle = procs->open != nullptr ? procs->open(inputSource.path, 1, 1) : -1;
-        if (handle == -1) {
-            ReleaseHeader(capacity);
-            return PELLUX_ERR_OPEN;
-        }
-        recognitionContext.headerLen =
-            procs->read != nullptr ? procs->read(handle, recognitionContext.header, kHeaderCapacity) : -1;
-        if (recognitionContext.headerLen <= 0) {
-            if (procs->close != nullptr) procs->close(handle);
-            ReleaseHeader(capacity);
-            return PELLUX_ERR_READ;
-        }
-        // A read procedure that claims more than it was asked for delivered
-        // at most the buffer.
-        if (recognitionContext.headerLen > kHeaderCapacity) recognitionContext.headerLen = kHeaderCapacity;
-        inputSource.callerHandle = handle;
-        inputSource.procs = procs;
-    } else {
-        inputSource.procs = nullptr;
-        inputSource.fileHandle = _lopen(inputSource.path, 0x40);
-        if (inputSource.fileHandle == kHfileError) {
-            ReleaseHeader(capacity);
-            return PELLUX_ERR_OPEN;
-        }
-        recognitionContext.headerLen =
-            static_cast<std::int32_t>(_lread(inputSource.fileHandle, recognitionContext.header, kHeaderCapacity));
-        if (recognitionContext.headerLen <= 0) {
-            _lclose(inputSource.fileHandle);
-            ReleaseHeader(capacity);
-            return PELLUX_ERR_READ;
-        }
-        BeginFileWindow(recognitionContext.header, recognitionContext.headerLen);
+    // The one place that tells the two kinds of file input apart.
+    const InputProcedures& input = procs != nullptr ? kCallerInput : kFileInput;
+    inputSource.procs = procs;
+    if (!input.open()) {
+        ReleaseHeader(capacity);
+        return PELLUX_ERR_OPEN;
+    }
+    recognitionContext.headerLen = input.readHeader(recognitionContext.header, kHeaderCapacity);
+    if (recognitionContext.headerLen <= 0) {
+        input.close();
+        ReleaseHeader(capacity);
+        return PELLUX_ERR_READ;
     }
     PoisonHeaderTail(recognitionContext.header, recognitionContext.headerLen, capacity);
-    code = ProbeCompoundDocument(recognitionContext.header, recognitionContext.headerLen,
-                                 procs != nullptr ? ProcsSeekTo : FileSeekTo, procs != nullptr ? ProcsRead : FileRead);
-
-    if (code == 0) {
-        ClearBasis();  // a stream matched by name whose first bytes said no
-        code = RunRecognisers(hint);
-    }
-    if (code != 0) {
-        *outVersion = recognitionContext.version;
-    } else {
-        *outVersion = 0;
-        const std::int32_t identifier = IdentifyExternally(
-            recognitionContext.header, recognitionContext.headerLen, procs != nullptr ? ProcsSeek : FileSeek,
-            procs != nullptr ? ProcsRead : FileRead, &code, outVersion);
-        if (identifier > 0) RecordSiblingBasis(identifier);
-    }
-
-    if (procs != nullptr) {
-        if (procs->close != nullptr) procs->close(inputSource.callerHandle);
-    } else {
-        EndFileWindow();
-        _lclose(inputSource.fileHandle);
-    }
+    const std::int32_t code = Recognise(input, hint, outVersion);
+    input.close();
     ReleaseHeader(capacity);
     return code;
 }
@@ -123,7 +101,6 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
     recognitionContext.hinted = 0;
     recognitionContext.version = 0;
     ClearBasis();
-    std::int32_t code = 0;
 
     if (length < 0) length = 0;
     if (length > PELLUX_MAX_BLOCK) length = PELLUX_MAX_BLOCK;
@@ -134,14 +111,7 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
     recognitionContext.headerLen = length;
     PoisonHeaderTail(recognitionContext.header, length, capacity);
 
-    code = RunRecognisers(hint);
-    *outVersion = code != 0 ? recognitionContext.version : 0;
-    if (code == 0) {
-        const std::int32_t identifier = IdentifyExternally(recognitionContext.header, recognitionContext.headerLen,
-                                                           nullptr, nullptr, &code, outVersion);
-        if (identifier > 0) RecordSiblingBasis(identifier);
-    }
-
+    const std::int32_t code = Recognise(kBlockInput, hint, outVersion);
     ReleaseHeader(capacity);
     return code;
 }
