@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The exported entry points: the whole life of one identification call.
 #include <cstring>
-#include <mutex>
 
 #include "compound/compound.h"
 #include "frame/basis.h"
@@ -119,35 +118,27 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
 }  // namespace
 }  // namespace plx
 
-// ---- One call at a time ----------------------------------------------------
-// Hosts call from several threads at once, but a call works on process-wide
-// state: the recognition context, the input record, the compound probe's
-// buffers, the identifier map's first sort. The exports that identify
-// therefore run one at a time under this one lock; a host that already
-// serialises its calls never waits on it.
-namespace plx {
-namespace {
-std::mutex entryLock;
-}  // namespace
-}  // namespace plx
-// ---- end of one call at a time ---------------------------------------------
+// ---- Calls in parallel -------------------------------------------------------
+// A call's state (the recognition context, the input record, the basis, the
+// compound probe's buffers) is its thread's own, so the exports take no lock:
+// calls on different threads run at the same time, and each answers what it
+// would answer alone. The few process-wide steps (the identifier map's first
+// sort, the claim of a set of the probe's large buffers) lock for that step
+// alone.
 
 extern "C" {
 
 PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxFile(const char* path, std::int32_t hint, std::uint32_t* outVersion,
                                                   const FileIoProcs* procs) {
-    const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
     return plx::IdentifyFile(path, hint, outVersion, procs);
 }
 
 PELLUX_EXPORT std::int32_t PELLUX_CALL pellux(const char* path, std::int32_t hint, std::uint32_t* outVersion) {
-    const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
     return plx::IdentifyFile(path, hint, outVersion, nullptr);
 }
 
 PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxBlock(const void* bytes, std::int32_t length, std::int32_t hint,
                                                    std::uint32_t* outVersion) {
-    const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
     return plx::IdentifyBlock(bytes, length, hint, outVersion);
 }
 
@@ -216,7 +207,6 @@ extern "C" PELLUX_EXPORT std::int32_t PELLUX_CALL PelluxIdentify(const char* pat
         (path == nullptr && bytes == nullptr && length > 0)) {
         return PELLUX_ERR_ARGUMENT;
     }
-    const std::lock_guard<std::mutex> oneCallAtATime(plx::entryLock);
     std::uint32_t version = 0;
     const std::int32_t code = path != nullptr ? plx::IdentifyFile(path, hint, &version, procs)
                                               : plx::IdentifyBlock(bytes, bytes != nullptr ? length : 0, hint, &version);

@@ -41,9 +41,18 @@ constexpr std::int32_t kEntryChild = 76;
 constexpr std::int32_t kEntryStartSector = 116;
 constexpr std::int32_t kEntryStreamSize = 120;
 
+// A copy of a FAT sector read in this probe, by its index in the header's
+// list, for replay (kFatReadsBeforeReplay in compound_reader.cpp).
+struct FatSectorCopy {
+    std::int32_t sector;  // FAT sector number the copy holds
+    bool held;
+    std::uint8_t bytes[kSectorSize];
+};
+
 // The one FAT sector held in memory. The first five fields are the cache
 // proper; sectorReads bounds the I/O a crafted chain can cause (see
-// kFatReadsBeforeReplay in compound_reader.cpp).
+// kFatReadsBeforeReplay in compound_reader.cpp), with the copies kept in
+// copies (none are kept when it is null).
 struct FatCache {
     std::uint8_t* buffer;         // 512 bytes
     std::int32_t cachedSector;    // FAT sector held in buffer, -1 for none
@@ -51,7 +60,11 @@ struct FatCache {
     InputSeekToProc seekTo;
     InputReadProc read;
     std::int32_t sectorReads;  // FAT sectors read through the procedures since PrepareFatCache
+    FatSectorCopy* copies;     // kHeaderFatSectors of them, or null
 };
+
+struct SectorChain;
+struct LargeProbeBuffers;
 
 // What the stream classification needs of the file.
 struct CompoundFileInfo {
@@ -59,6 +72,7 @@ struct CompoundFileInfo {
     std::int32_t firstMiniFatSector;    // header offset 60
     FatCache* fatCache;
     const std::int32_t* fatSectorList;  // kFatSectorListLength entries, ending with -1
+    LargeProbeBuffers* large;           // the probe's chain walks
 };
 
 // For file input only: when the header is a compound file of at least 2048
@@ -67,8 +81,8 @@ struct CompoundFileInfo {
 // stream name (0 when none decides), setting the version index on a match.
 std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t headerLen, const InputProcedures& input);
 
-// Readies the one FatCache for a new file: nothing held, its buffer
-// zero-filled, no FAT sector read yet.
+// Readies this thread's FatCache for a new file: nothing held, its buffer
+// zero-filled, no FAT sector read yet, no copies kept.
 FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read);
 
 // The sector that follows sector in its chain, or -1 when the chain ends
@@ -94,6 +108,33 @@ struct SectorChain {
     std::int16_t firstIndex[kLinkedSectorLimit];  // index in sectors[] of each linked sector, -1 unseen
 };
 void ResetSectorChain(SectorChain* chain, std::int32_t start);
+
+// The probe's large buffers, some 220 KB: too large for each thread's own
+// storage (a thread with a small stack could not even start) or for the
+// stack. A fixed number of sets lives in static storage, whose pages cost
+// nothing until a probe touches them; each probe claims one set for its
+// length, so probes on different threads use different sets. Only when more
+// probes run at once than there are sets does one wait for a set to come
+// free.
+struct LargeProbeBuffers {
+    FatSectorCopy fatSectorCopies[kHeaderFatSectors];
+    SectorChain miniFatChain;
+    SectorChain miniStreamChain;
+};
+constexpr std::int32_t kLargeProbeBufferSets = 16;
+
+// Holds one set from construction to destruction.
+class ClaimedProbeBuffers {
+public:
+    ClaimedProbeBuffers();
+    ~ClaimedProbeBuffers();
+    ClaimedProbeBuffers(const ClaimedProbeBuffers&) = delete;
+    ClaimedProbeBuffers& operator=(const ClaimedProbeBuffers&) = delete;
+    LargeProbeBuffers* get() const { return set_; }
+
+private:
+    LargeProbeBuffers* set_;
+};
 
 // The sector reached from the chain's start after steps links: the start
 // itself for 0 steps, -1 once the chain has ended (a free or end-of-chain

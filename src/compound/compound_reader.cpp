@@ -42,34 +42,26 @@ constexpr std::int32_t kFatReadsBeforeReplay = 256;
 // asks for millions) use the remembered chain.
 constexpr std::uint32_t kMaxLiteralChainSteps = 1024;
 
-std::uint8_t sectorBuffer[kSectorSize];
-std::int32_t fatSectorList[kFatSectorListLength];
-std::int64_t directorySectorOffsets[kMaxDirectorySectors];
-std::int32_t visitCount;
+// The probe's small buffers, a few KB: each thread has its own.
+thread_local std::uint8_t sectorBuffer[kSectorSize];
+thread_local std::int32_t fatSectorList[kFatSectorListLength];
+thread_local std::int64_t directorySectorOffsets[kMaxDirectorySectors];
+thread_local std::int32_t visitCount;
 // Set when an entry's name matched: the probe's answer is then decided,
 // whatever it is, and no further entry is visited.
-bool nameMatched;
+thread_local bool nameMatched;
 
-std::uint8_t fatCacheBuffer[kSectorSize];
-FatCache fatCache;
-CompoundFileInfo compoundFileInfo;
-
-// Copies of the FAT sectors read in this probe, by their index in the
-// header's list, for replay (kFatReadsBeforeReplay).
-struct FatSectorCopy {
-    std::int32_t sector;  // FAT sector number the copy holds
-    bool held;
-    std::uint8_t bytes[kSectorSize];
-};
-FatSectorCopy fatSectorCopies[kHeaderFatSectors];
+thread_local std::uint8_t fatCacheBuffer[kSectorSize];
+thread_local FatCache fatCache;
+thread_local CompoundFileInfo compoundFileInfo;
 
 constexpr bool IsLinkedSector(std::int32_t sector) { return sector >= 0 && sector < kLinkedSectorLimit; }
 
 // Makes FAT sector f, listed at index q, the cached one.
 void LoadFatSector(FatCache* cache, std::int32_t q, std::int32_t f) {
-    FatSectorCopy& copy = fatSectorCopies[q];
-    if (cache->sectorReads >= kFatReadsBeforeReplay && copy.held && copy.sector == f) {
-        cache->buffer = copy.bytes;
+    FatSectorCopy* copy = cache->copies != nullptr ? &cache->copies[q] : nullptr;
+    if (copy != nullptr && cache->sectorReads >= kFatReadsBeforeReplay && copy->held && copy->sector == f) {
+        cache->buffer = copy->bytes;
         return;
     }
     // A short read is not detected: the buffer keeps the bytes it already
@@ -80,9 +72,10 @@ void LoadFatSector(FatCache* cache, std::int32_t q, std::int32_t f) {
     }
     ReadAt(SectorOffset(f), cache->buffer, kSectorSize, cache->seekTo, cache->read);
     ++cache->sectorReads;
-    copy.sector = f;
-    copy.held = true;
-    std::memcpy(copy.bytes, cache->buffer, kSectorSize);
+    if (copy == nullptr) return;
+    copy->sector = f;
+    copy->held = true;
+    std::memcpy(copy->bytes, cache->buffer, kSectorSize);
 }
 
 }  // namespace
@@ -101,13 +94,13 @@ std::int32_t ReadAt(std::int64_t offset, void* buffer, std::int32_t count, Input
 
 FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read) {
     std::memset(fatCacheBuffer, 0, sizeof fatCacheBuffer);
-    for (FatSectorCopy& copy : fatSectorCopies) copy.held = false;
     fatCache.buffer = fatCacheBuffer;
     fatCache.cachedSector = -1;
     fatCache.fatSectorCount = fatSectorCount;
     fatCache.seekTo = seekTo;
     fatCache.read = read;
     fatCache.sectorReads = 0;
+    fatCache.copies = nullptr;
     return &fatCache;
 }
 
@@ -219,11 +212,15 @@ std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t head
     if (CompareBytes(header, kCompoundSignature, sizeof kCompoundSignature) != 0) return 0;
     std::memcpy(sectorBuffer, header, kSectorSize);
 
+    const ClaimedProbeBuffers large;
     FatCache* cache = PrepareFatCache(ReadSigned32(sectorBuffer + kHeaderFatSectorCount), seekTo, read);
+    cache->copies = large.get()->fatSectorCopies;
+    for (std::int32_t q = 0; q < kHeaderFatSectors; ++q) cache->copies[q].held = false;
     compoundFileInfo.firstDirectorySector = ReadSigned32(sectorBuffer + kHeaderFirstDirectorySector);
     compoundFileInfo.firstMiniFatSector = ReadSigned32(sectorBuffer + kHeaderFirstMiniFatSector);
     compoundFileInfo.fatCache = cache;
     compoundFileInfo.fatSectorList = fatSectorList;
+    compoundFileInfo.large = large.get();
 
     // The header's FAT sector numbers up to the first -1, then -1.
     std::fill(std::begin(fatSectorList), std::end(fatSectorList), kFreeSector);

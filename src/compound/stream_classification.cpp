@@ -41,11 +41,7 @@ constexpr std::int32_t kMaxMiniStreamBytesRead = kSectorSize - 1;
 // The first bytes of the matched stream. Cleared before each refinement, so
 // that a stream of which nothing is read is judged on zeros, never on an
 // earlier file's bytes.
-std::uint8_t streamContent[kSectorSize];
-
-// The walks of the mini FAT's chain and of the mini stream's chain.
-SectorChain miniFatChain;
-SectorChain miniStreamChain;
+thread_local std::uint8_t streamContent[kSectorSize];
 
 constexpr bool EndsChain(std::int32_t sector) { return sector == kEndOfChain || sector == kFreeSector; }
 
@@ -79,6 +75,9 @@ bool ReadMiniStream(std::int32_t start, std::int32_t size, InputSeekToProc seekT
     const std::int32_t n = s / kMiniSectorSize + 1;
     if (n < 1) return true;
 
+    // The walks of the mini FAT's chain and of the mini stream's chain.
+    SectorChain& miniFatChain = info->large->miniFatChain;
+    SectorChain& miniStreamChain = info->large->miniStreamChain;
     ResetSectorChain(&miniFatChain, info->firstMiniFatSector);
     ResetSectorChain(&miniStreamChain, miniStart);
     std::int32_t c = start;

@@ -4,6 +4,7 @@
 #include "external/external.h"
 
 #include <algorithm>
+#include <mutex>
 #include <iterator>
 
 namespace plx {
@@ -406,11 +407,17 @@ bool RowBefore(const IdentifierRow& a, const IdentifierRow& b) { return CompareI
 
 }  // namespace
 
+namespace {
+// The one step of a call that is process-wide: the first lookup sorts the
+// map for every later one, on any thread; the others wait until it is done.
+std::once_flag identifierMapSort;
+}  // namespace
+
 void MapIdentifier(std::int32_t identifier, std::int32_t* outCode, std::uint32_t* outVersion) {
-    if (identifierMapSorted == 0) {
-        identifierMapSorted = 1;
+    std::call_once(identifierMapSort, [] {
         std::sort(std::begin(IdentifierMap), std::end(IdentifierMap), RowBefore);
-    }
+        identifierMapSorted = 1;
+    });
     const IdentifierRow key{identifier, 0, 0};
     const IdentifierRow* row = nullptr;
     if (identifier == kAmbiguousIdentifier) {

@@ -40,7 +40,8 @@ struct CallBasis {
     const char* refinement;     // what the stream's first bytes said (compound probe); "" for none
 };
 
-extern CallBasis callBasis;
+// The basis of the call in progress on this thread.
+extern thread_local CallBasis callBasis;
 
 // Nothing decided yet: the start of every call.
 void ClearBasis();

@@ -3,6 +3,6 @@
 
 namespace plx {
 
-RecognitionContext recognitionContext{};
+thread_local RecognitionContext recognitionContext{};
 
 }  // namespace plx

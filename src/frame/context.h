@@ -9,7 +9,8 @@
 
 namespace plx {
 
-// One process-wide record: the header buffer of the call in progress.
+// The header buffer of the call in progress on this thread: each thread has
+// a record of its own, so calls on different threads never share one.
 // Bytes at and beyond headerLen have no defined content (and are poisoned
 // in the sanitizer build).
 struct RecognitionContext {
@@ -19,7 +20,7 @@ struct RecognitionContext {
     std::int32_t hinted;    // 1 while the recogniser chosen by the caller's hint runs
 };
 
-extern RecognitionContext recognitionContext;
+extern thread_local RecognitionContext recognitionContext;
 
 // A recogniser: no arguments, returns a format code or 0, may write
 // recognitionContext.version.

@@ -5,7 +5,7 @@
 
 namespace plx {
 
-InputSource inputSource{};
+thread_local InputSource inputSource{};
 
 namespace {
 
@@ -25,7 +25,7 @@ struct FileWindow {
     std::int64_t filePosition = 0;  // where the handle stands
 };
 
-FileWindow window;
+thread_local FileWindow window;
 
 bool Windowed() {
     if (window.kind == FileWindow::Kind::kUnknown) {

@@ -37,7 +37,8 @@ struct InputSource {
     const FileIoProcs* procs;
 };
 
-extern InputSource inputSource;
+// The input of the call in progress on this thread.
+extern thread_local InputSource inputSource;
 
 // Bytes read into buffer (signed). The same type the lent stream carries.
 using InputReadProc = LentInputReadProc;

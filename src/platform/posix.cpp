@@ -16,9 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(PELLUX_COUNT_RESOURCES)
 #include <atomic>
-#endif
 
 namespace plx {
 
@@ -174,23 +172,41 @@ HFILE _lclose(HFILE file) {
 namespace {
 // Nearly every call's header buffer is 4096 bytes (a file) or 4098 (a
 // block): the C heap's round trip for a block of that size cost about 100 ns
-// a call, so the last one released is kept for the next call. (The entry
-// points run one call at a time.) Under the address sanitizer every block
-// goes back to the heap, so that a use after release is still caught.
+// a call, so released blocks of that size are kept for the next calls. A
+// thread takes and gives back its blocks at a place of its own among
+// kKeptPlaces, so threads calling at the same time seldom touch the same
+// place; the places belong to the library, not to the threads, so a thread
+// that ends leaves nothing behind and the library can still be unloaded
+// (with the kept blocks going back to the heap). Under the address sanitizer
+// every block goes back to the heap, so that a use after release is still
+// caught.
 constexpr std::size_t kKeptBlockBytes = 4098;
 // Cache-line aligned, so that a 4096-byte read and the recognisers' 16-byte
 // loads split no more lines than they must.
 constexpr std::size_t kKeptBlockAlignment = 64;
 constexpr std::size_t kKeptBlockSpace =
     (kKeptBlockBytes + kKeptBlockAlignment - 1) / kKeptBlockAlignment * kKeptBlockAlignment;
-void* keptBlock = nullptr;  // released, waiting for the next call
-void* lentBlock = nullptr;  // the latest block of that size handed out
+constexpr std::uint32_t kKeptPlaces = 64;
+struct alignas(64) KeptPlace {
+    std::atomic<void*> block{nullptr};  // released, waiting for a call
+};
+KeptPlace keptPlaces[kKeptPlaces];
+std::atomic<std::uint32_t> placesGiven{0};
 
-// A host may unload the library and load it again: the kept block goes
-// back to the heap with it.
-__attribute__((destructor)) void ReleaseKeptBlock() {
-    std::free(keptBlock);
-    keptBlock = nullptr;
+// This thread's place (1-based; 0 until its first call), and the latest
+// block of the kept size handed out on this thread.
+thread_local std::uint32_t ownPlace = 0;
+thread_local void* lentBlock = nullptr;
+
+KeptPlace& OwnPlace() {
+    if (ownPlace == 0) ownPlace = placesGiven.fetch_add(1, std::memory_order_relaxed) % kKeptPlaces + 1;
+    return keptPlaces[ownPlace - 1];
+}
+
+// A host may unload the library and load it again: the kept blocks go back
+// to the heap with it.
+__attribute__((destructor)) void ReleaseKeptBlocks() {
+    for (KeptPlace& place : keptPlaces) std::free(place.block.exchange(nullptr));
 }
 }  // namespace
 #endif
@@ -199,8 +215,8 @@ HLOCAL LocalAlloc(std::uint32_t /*flags: fixed memory*/, std::size_t bytes) {
     void* memory = nullptr;
 #if !defined(PELLUX_HAVE_ASAN)
     if (bytes <= kKeptBlockBytes) {
-        memory = keptBlock != nullptr ? keptBlock : std::aligned_alloc(kKeptBlockAlignment, kKeptBlockSpace);
-        keptBlock = nullptr;
+        memory = OwnPlace().block.exchange(nullptr, std::memory_order_acquire);
+        if (memory == nullptr) memory = std::aligned_alloc(kKeptBlockAlignment, kKeptBlockSpace);
         lentBlock = memory;
     } else
 #endif
@@ -217,10 +233,8 @@ HLOCAL LocalFree(HLOCAL memory) {
 #if !defined(PELLUX_HAVE_ASAN)
     if (memory == lentBlock) {
         lentBlock = nullptr;
-        if (keptBlock == nullptr) {
-            keptBlock = memory;
-            return nullptr;
-        }
+        void* empty = nullptr;
+        if (OwnPlace().block.compare_exchange_strong(empty, memory, std::memory_order_release)) return nullptr;
     }
 #endif
     std::free(memory);
