@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Calls from many threads at once: the library serialises its entry points,
-// so every concurrent call answers exactly what the same call answers alone.
-// Built with ThreadSanitizer (the tsan preset), the same test shows that no
-// two calls ever touch the library's state at the same time, the loads and
-// releases of the sibling library included.
+// Calls from many threads at once: the entry points take no lock, and every
+// concurrent call answers exactly what the same call answers alone, its
+// basis included. Built with ThreadSanitizer (the tsan preset), the same test
+// shows that no two calls share any state unguarded, the compound probe's
+// buffers and the loads and releases of the sibling library included.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -108,11 +108,12 @@ std::vector<Bytes> Inputs() {
         OneStream("MN0", Stream(Bytes("CHNK"), 300)).bytes,
         OneStream("Other", Bytes("x")).bytes,
         Bytes("\x9A\x9B\x9C\x9D"),
+        Bytes("SQLite format 3").padded(100),  // a foreign signature: unrecognised, with a basis
         SiblingAnswers("SIB answer:1000"),
     };
 }
 
-enum class Kind { kBlock, kProcs, kPath, kString };
+enum class Kind { kBlock, kProcs, kPath, kIdentifyPath, kIdentifyBlock, kString };
 constexpr std::int32_t kHints[] = {0, 1, 7, 21, 49};
 
 struct Call {
@@ -150,6 +151,20 @@ public:
             }
             case Kind::kPath:
                 return {pellux(files_[c.input]->path(), c.hint, &version), version, {}};
+            case Kind::kIdentifyPath:
+            case Kind::kIdentifyBlock: {
+                PelluxResult r{};
+                r.size = sizeof r;
+                const Bytes& b = inputs_[c.input];
+                const std::int32_t code =
+                    c.kind == Kind::kIdentifyPath
+                        ? PelluxIdentify(files_[c.input]->path(), nullptr, nullptr, 0, c.hint, &r)
+                        : PelluxIdentify(nullptr, nullptr, b.data(), static_cast<std::int32_t>(b.size()), c.hint, &r);
+                const std::string basis = std::to_string(r.basis) + "/" + std::to_string(r.evidence) + "/" +
+                                          std::to_string(r.position) + "/" + std::to_string(r.sibling) + "/" +
+                                          r.basisName + "/" + r.refinement;
+                return {code, r.version, basis};
+            }
             case Kind::kString: {
                 // Display names, then code and version texts, of the catalogue.
                 char text[128];
@@ -171,7 +186,8 @@ TEST(Concurrency, ManyThreadsGetTheAnswersOfSerialCalls) {
     const Caller caller;
     // Every call, made alone first.
     std::vector<Call> calls;
-    for (const Kind kind : {Kind::kBlock, Kind::kProcs, Kind::kPath, Kind::kString}) {
+    for (const Kind kind :
+         {Kind::kBlock, Kind::kProcs, Kind::kPath, Kind::kIdentifyPath, Kind::kIdentifyBlock, Kind::kString}) {
         for (std::size_t i = 0; i < caller.inputCount(); ++i) {
             for (const std::int32_t hint : kHints) calls.push_back({kind, i, hint});
         }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/thread_state.h"
+
 namespace plx {
 
 // How much a match of one recogniser proves, judged from its tests. The
@@ -41,7 +43,7 @@ struct CallBasis {
 };
 
 // The basis of the call in progress on this thread.
-extern thread_local CallBasis callBasis;
+extern PELLUX_THREAD_STATE CallBasis callBasis;
 
 // Nothing decided yet: the start of every call.
 void ClearBasis();

@@ -3,6 +3,6 @@
 
 namespace plx {
 
-thread_local RecognitionContext recognitionContext{};
+PELLUX_THREAD_STATE RecognitionContext recognitionContext{};
 
 }  // namespace plx

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Calls per second from 1, 2, 4 and 8 threads at once, by path (PelluxFile)
+// and by block (PelluxBlock), over every file of the given directories:
+//
+//   thread_scaling [--seconds S] [DIR...]
+//
+// Without directories: the project's samples and ../shared/corpus/files
+// beside the source tree, where present. Each thread walks the whole list
+// from a start of its own for S seconds (default 2) per row; every answer is
+// compared with the serial answer of the same input, and the run fails when
+// one differs. The last column is the rate over the rate of one thread.
+// Run it from the build tree, where the sibling library lies beside the
+// library, so unrecognised inputs reach it as in an installation.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pellux/pellux.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Input {
+    std::string path;
+    std::vector<std::uint8_t> block;  // the file's first PELLUX_MAX_BLOCK bytes
+    std::int32_t fileCode = 0;
+    std::uint32_t fileVersion = 0;
+    std::int32_t blockCode = 0;
+    std::uint32_t blockVersion = 0;
+};
+
+enum class Way { kPath, kBlock };
+
+std::vector<Input> Collect(const std::vector<fs::path>& roots) {
+    std::vector<Input> inputs;
+    for (const fs::path& root : roots) {
+        std::error_code error;
+        if (!fs::is_directory(root, error)) continue;
+        for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it);
+             it.increment(error)) {
+            if (!it->is_regular_file(error)) continue;
+            Input in;
+            in.path = it->path().string();
+            if (in.path.size() >= PELLUX_MAX_PATH) continue;
+            std::ifstream file(it->path(), std::ios::binary);
+            in.block.resize(PELLUX_MAX_BLOCK);
+            file.read(reinterpret_cast<char*>(in.block.data()), PELLUX_MAX_BLOCK);
+            in.block.resize(static_cast<std::size_t>(file.gcount()));
+            inputs.push_back(std::move(in));
+        }
+    }
+    return inputs;
+}
+
+bool Call(const Input& in, Way way, std::int32_t& code, std::uint32_t& version) {
+    version = 0;
+    if (way == Way::kPath) {
+        code = PelluxFile(in.path.c_str(), 0, &version, nullptr);
+    } else {
+        code = PelluxBlock(in.block.data(), static_cast<std::int32_t>(in.block.size()), 0, &version);
+    }
+    if (code <= 0) version = 0;
+    return true;
+}
+
+struct Row {
+    double callsPerSecond;
+    long mismatches;
+};
+
+Row Measure(const std::vector<Input>& inputs, Way way, unsigned threads, double seconds) {
+    std::atomic<bool> go{false}, stop{false};
+    std::atomic<long> calls{0}, wrong{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            long made = 0, bad = 0;
+            std::size_t k = t * inputs.size() / threads;
+            while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+            while (!stop.load(std::memory_order_relaxed)) {
+                const Input& in = inputs[k];
+                std::int32_t code = 0;
+                std::uint32_t version = 0;
+                Call(in, way, code, version);
+                const bool same = way == Way::kPath ? (code == in.fileCode && version == in.fileVersion)
+                                                    : (code == in.blockCode && version == in.blockVersion);
+                if (!same) ++bad;
+                ++made;
+                if (++k == inputs.size()) k = 0;
+            }
+            calls += made;
+            wrong += bad;
+        });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    go.store(true, std::memory_order_release);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (std::thread& thread : pool) thread.join();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {static_cast<double>(calls.load()) / elapsed, wrong.load()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 2.0;
+    std::vector<fs::path> roots;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+            seconds = std::atof(argv[++i]);
+        } else {
+            roots.emplace_back(argv[i]);
+        }
+    }
+    if (roots.empty()) {
+        const fs::path source = PELLUX_SOURCE_DIR;
+        roots = {source / "samples", source / ".." / "shared" / "corpus" / "files"};
+    }
+    std::vector<Input> inputs = Collect(roots);
+    if (inputs.empty()) {
+        std::fprintf(stderr, "thread_scaling: no files in the given directories\n");
+        return 2;
+    }
+    std::size_t recognised = 0;
+    for (Input& in : inputs) {
+        Call(in, Way::kPath, in.fileCode, in.fileVersion);
+        Call(in, Way::kBlock, in.blockCode, in.blockVersion);
+        if (in.fileCode > 0) ++recognised;
+    }
+    std::printf("%zu files (%zu recognised by path), %.1f s a row, %u hardware threads\n", inputs.size(), recognised,
+                seconds, std::thread::hardware_concurrency());
+    std::printf("%-8s %8s %14s %8s\n", "call", "threads", "calls/s", "vs 1");
+    long mismatches = 0;
+    for (const Way way : {Way::kPath, Way::kBlock}) {
+        double one = 0;
+        for (const unsigned threads : {1u, 2u, 4u, 8u}) {
+            const Row row = Measure(inputs, way, threads, seconds);
+            if (threads == 1) one = row.callsPerSecond;
+            std::printf("%-8s %8u %14.0f %7.2fx\n", way == Way::kPath ? "path" : "block", threads,
+                        row.callsPerSecond, row.callsPerSecond / one);
+            mismatches += row.mismatches;
+        }
+    }
+    if (mismatches != 0) {
+        std::printf("%ld answers differed from the serial answer\n", mismatches);
+        return 1;
+    }
+    return 0;
+}
