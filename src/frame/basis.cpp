@@ -3,7 +3,7 @@
 
 namespace plx {
 
-PELLUX_THREAD_STATE CallBasis callBasis = {BasisKind::None, Evidence::None, 0, 0, "", ""};
+thread_local CallBasis callBasis = {BasisKind::None, Evidence::None, 0, 0, "", ""};
 
 void ClearBasis() { callBasis = CallBasis{BasisKind::None, Evidence::None, 0, 0, "", ""}; }
 

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-#include "platform/thread_state.h"
-
 namespace plx {
 
 // How much a match of one recogniser proves, judged from its tests. The
@@ -43,7 +41,7 @@ struct CallBasis {
 };
 
 // The basis of the call in progress on this thread.
-extern PELLUX_THREAD_STATE CallBasis callBasis;
+extern thread_local CallBasis callBasis;
 
 // Nothing decided yet: the start of every call.
 void ClearBasis();

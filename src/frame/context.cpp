@@ -3,6 +3,6 @@
 
 namespace plx {
 
-PELLUX_THREAD_STATE RecognitionContext recognitionContext{};
+thread_local RecognitionContext recognitionContext{};
 
 }  // namespace plx

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/thread_state.h"
-
 namespace plx {
 
 // The header buffer of the call in progress on this thread: each thread has
@@ -22,7 +20,7 @@ struct RecognitionContext {
     std::int32_t hinted;    // 1 while the recogniser chosen by the caller's hint runs
 };
 
-extern PELLUX_THREAD_STATE RecognitionContext recognitionContext;
+extern thread_local RecognitionContext recognitionContext;
 
 // A recogniser: no arguments, returns a format code or 0, may write
 // recognitionContext.version.
