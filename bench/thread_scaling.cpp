@@ -2,15 +2,20 @@
 // Calls per second from 1, 2, 4 and 8 threads at once, by path (PelluxFile)
 // and by block (PelluxBlock), over every file of the given directories:
 //
-//   thread_scaling [--seconds S] [DIR...]
+//   thread_scaling [--seconds S] [--sibling-per-call] [DIR...]
 //
 // Without directories: the project's samples and ../shared/corpus/files
 // beside the source tree, where present. Each thread walks the whole list
 // from a start of its own for S seconds (default 2) per row; every answer is
 // compared with the serial answer of the same input, and the run fails when
 // one differs. The last column is the rate over the rate of one thread.
-// Run it from the build tree, where the sibling library lies beside the
-// library, so unrecognised inputs reach it as in an installation.
+// The sibling library beside the library answers the unrecognised inputs,
+// as in an installation. The benchmark holds a reference to it, as the
+// public header advises a host with many inputs to do (and the tool does);
+// with --sibling-per-call the library loads and releases it on every such
+// call, which the system loader serialises.
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -40,6 +45,17 @@ struct Input {
 
 enum class Way { kPath, kBlock };
 
+// A reference to the sibling beside the loaded library, for the whole run;
+// false when there is none.
+bool HoldSibling() {
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(&PelluxFile), &library) == 0 || library.dli_fname == nullptr) return false;
+    std::error_code error;
+    const fs::path sibling = fs::canonical(library.dli_fname, error).parent_path() / "TARVI.DLL";
+    if (error || !fs::exists(sibling, error)) return false;
+    return dlopen(sibling.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
+}
+
 std::vector<Input> Collect(const std::vector<fs::path>& roots) {
     std::vector<Input> inputs;
     for (const fs::path& root : roots) {
@@ -61,7 +77,7 @@ std::vector<Input> Collect(const std::vector<fs::path>& roots) {
     return inputs;
 }
 
-bool Call(const Input& in, Way way, std::int32_t& code, std::uint32_t& version) {
+void Call(const Input& in, Way way, std::int32_t& code, std::uint32_t& version) {
     version = 0;
     if (way == Way::kPath) {
         code = PelluxFile(in.path.c_str(), 0, &version, nullptr);
@@ -69,7 +85,6 @@ bool Call(const Input& in, Way way, std::int32_t& code, std::uint32_t& version) 
         code = PelluxBlock(in.block.data(), static_cast<std::int32_t>(in.block.size()), 0, &version);
     }
     if (code <= 0) version = 0;
-    return true;
 }
 
 struct Row {
@@ -114,10 +129,13 @@ Row Measure(const std::vector<Input>& inputs, Way way, unsigned threads, double 
 
 int main(int argc, char** argv) {
     double seconds = 2.0;
+    bool hold = true;
     std::vector<fs::path> roots;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--sibling-per-call") == 0) {
+            hold = false;
         } else {
             roots.emplace_back(argv[i]);
         }
@@ -131,14 +149,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "thread_scaling: no files in the given directories\n");
         return 2;
     }
+    const char* sibling = hold ? (HoldSibling() ? "held by the benchmark" : "absent") : "loaded per call";
     std::size_t recognised = 0;
     for (Input& in : inputs) {
         Call(in, Way::kPath, in.fileCode, in.fileVersion);
         Call(in, Way::kBlock, in.blockCode, in.blockVersion);
         if (in.fileCode > 0) ++recognised;
     }
-    std::printf("%zu files (%zu recognised by path), %.1f s a row, %u hardware threads\n", inputs.size(), recognised,
-                seconds, std::thread::hardware_concurrency());
+    std::printf("%zu files (%zu recognised by path), sibling %s, %.1f s a row, %u hardware threads\n",
+                inputs.size(), recognised, hold ? sibling : "loaded per call", seconds,
+                std::thread::hardware_concurrency());
     std::printf("%-8s %8s %14s %8s\n", "call", "threads", "calls/s", "vs 1");
     long mismatches = 0;
     for (const Way way : {Way::kPath, Way::kBlock}) {

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include <atomic>
+#include <mutex>
 
 namespace plx {
 
@@ -269,10 +270,20 @@ std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t 
     return static_cast<std::uint32_t>(length);
 }
 
+namespace {
+// Loads and releases run one at a time. The loader serialises them itself,
+// under a lock of its own that the thread sanitizer cannot see (it reports
+// the loader's bookkeeping of one thread's load and another's release as a
+// race); this lock costs no parallelism the loader allows, and is held for
+// the load or the release alone, never while the sibling answers.
+std::mutex loaderLock;
+}  // namespace
+
 // A path with a slash is loaded as it stands; what the library needs is
 // found through its own run path ($ORIGIN) and the loader's usual search,
 // LD_LIBRARY_PATH included.
 LibraryHandle LoadLibraryFromPath(const char* path) {
+    const std::lock_guard<std::mutex> oneAtATime(loaderLock);
     return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -281,6 +292,7 @@ LibraryProc GetProcAddress(LibraryHandle library, const char* name) {
 }
 
 std::int32_t FreeLibrary(LibraryHandle library) {
+    const std::lock_guard<std::mutex> oneAtATime(loaderLock);
     return dlclose(library) == 0 ? 1 : 0;
 }
 

@@ -322,6 +322,73 @@ void CheckCurrentDirectoryUnderLoad() {
     CheckEqual(failedOpens, 0, "the watching thread's relative opens");
 }
 
+// Threads of the host calling at once, by path and by block, on inputs the
+// recognisers, the compound probe and the sibling answer: each call gives
+// the answer it gives alone (each thread's own state in the DLL loaded by
+// LoadLibrary).
+struct ParallelCase {
+    plx::test::Bytes bytes;
+    std::string path;
+    std::int32_t fileCode, blockCode;
+    std::uint32_t fileVersion, blockVersion;
+};
+std::vector<ParallelCase> parallelCases;
+volatile LONG parallelWrong;
+
+DWORD WINAPI AskInParallel(LPVOID start) {
+    const std::size_t n = parallelCases.size();
+    for (std::size_t k = 0; k < 200; ++k) {
+        const ParallelCase& c = parallelCases[(reinterpret_cast<std::uintptr_t>(start) + k * 7) % n];
+        std::uint32_t version = 0;
+        if (k % 2 == 0) {
+            const std::int32_t code = fileFn(c.path.c_str(), 0, &version, nullptr);
+            if (code != c.fileCode || version != c.fileVersion) InterlockedIncrement(&parallelWrong);
+        } else {
+            const std::int32_t code = blockFn(c.bytes.data(), static_cast<std::int32_t>(c.bytes.size()), 0, &version);
+            if (code != c.blockCode || version != c.blockVersion) InterlockedIncrement(&parallelWrong);
+        }
+    }
+    return 0;
+}
+
+void CheckCallsInParallel() {
+    plx::test::Bytes command = plx::test::Bytes("SIB answer:1000\n");
+    for (std::size_t i = command.size(); i < 256; ++i) command.byte(i, static_cast<std::uint8_t>(0x80 + i % 0x70));
+    const plx::test::Bytes inputs[] = {
+        plx::test::Bytes("plain text\r\n"),
+        plx::test::Bytes("%!PS-Adobe-3.0\r\n%%Title: x\r\n"),
+        plx::test::Bytes("\x89PNG\r\n\x1A\n").padded(64),
+        WorkbookCompoundFile().bytes,
+        command,
+        plx::test::Bytes("\x9A\x9B\x9C\x9D"),
+    };
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    parallelCases.clear();
+    for (const plx::test::Bytes& b : inputs) {
+        ParallelCase c{b, std::string(temp) + "pellux-parallel-" + std::to_string(GetCurrentProcessId()) + "-" +
+                              std::to_string(parallelCases.size()), 0, 0, 0, 0};
+        if (std::FILE* f = std::fopen(c.path.c_str(), "wb")) {
+            std::fwrite(b.data(), 1, b.size(), f);
+            std::fclose(f);
+        }
+        c.fileCode = fileFn(c.path.c_str(), 0, &c.fileVersion, nullptr);
+        c.blockCode = blockFn(b.data(), static_cast<std::int32_t>(b.size()), 0, &c.blockVersion);
+        parallelCases.push_back(c);
+    }
+    CheckEqual(parallelCases[3].fileCode, 21, "the compound file alone");
+    CheckEqual(parallelCases[4].blockCode, 5, "the sibling's block alone");
+    InterlockedExchange(&parallelWrong, 0);
+    HANDLE threads[6];
+    for (std::size_t t = 0; t < 6; ++t) {
+        threads[t] = CreateThread(nullptr, 0, AskInParallel, reinterpret_cast<LPVOID>(t), 0, nullptr);
+    }
+    WaitForMultipleObjects(6, threads, TRUE, INFINITE);
+    for (HANDLE thread : threads) CloseHandle(thread);
+    for (const ParallelCase& c : parallelCases) DeleteFileA(c.path.c_str());
+    CheckEqual(parallelWrong, 0, "answers of calls on six threads at once");
+}
+
 // The copy of the library in dependent/ asks a sibling that imports
 // SIBHELP.DLL from its own directory, which is neither the program's nor
 // the current one.
@@ -364,6 +431,7 @@ int main() {
     CheckAnswers();
     CheckSibling();
     CheckCurrentDirectoryUnderLoad();
+    CheckCallsInParallel();
     FreeLibrary(library);
     // Another PELLUX.DLL, now that the first is released.
     CheckDependentSibling();
