@@ -511,8 +511,8 @@ TEST(HostileProcs, SeeksThatFailOrLie) {
 }
 
 // ---------------------------------------------------------------------------
-// Pipes and devices by path: nothing the library opens may hold it up, nor,
-// through the entry lock, anyone else's call.
+// Pipes and devices by path: nothing the library opens may hold it up, nor
+// anyone else's call.
 
 // A file descriptor closed when it goes out of scope.
 struct Descriptor {
@@ -730,9 +730,9 @@ TEST(HostilePipes, ATerminalOpenedByPathIsNotTakenAsTheControllingTerminal) {
 }
 
 TEST(HostilePipes, ABlockIsNotHeldUpByACallOnAFifo) {
-    // One thread asks about a pipe without a writer again and again; the
-    // other's blocks go through the same entry lock. Both run in the watched
-    // child, which leaves the pipe's thread behind when it ends.
+    // One thread asks about a pipe without a writer again and again while
+    // the other asks about blocks. Both run in the watched child, which
+    // leaves the pipe's thread behind when it ends.
     const Fifo fifo;
     struct Outcome {
         int blocks, wrong;
@@ -745,7 +745,7 @@ TEST(HostilePipes, ABlockIsNotHeldUpByACallOnAFifo) {
         });
         onFifo.detach();
         // The pipe's calls have begun before the first block: a call that
-        // waited in its open would hold the entry lock against them all.
+        // waited in its open must hold up no other call.
         while (!started.load()) std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Outcome o{};

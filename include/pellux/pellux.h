@@ -7,8 +7,17 @@
  * it expects, 0 for none). The library answers a format code and writes a
  * version index through outVersion.
  *
- * The library keeps process-wide state and serves one call at a time: a
- * host that calls from several threads serialises its calls.
+ * Threads: every call may be made from any number of threads at once, and
+ * each gets exactly the answer the same call gives alone. A call's state is
+ * its thread's own; the few process-wide steps (the identifier map's first
+ * sort, a set of the compound probe's large buffers, the sibling library's
+ * load and release) take a lock of their own for that step alone. Nothing
+ * stays serial for the host to arrange, and a host that serialises its calls
+ * gets what it always got. The same holds for the Windows DLL, which keeps
+ * per-thread state too. A host that calls from many threads should hold the
+ * sibling library loaded itself (see below): otherwise each unrecognised
+ * input loads and releases it, and the system loader does that one at a
+ * time.
  */
 #ifndef PELLUX_PELLUX_H
 #define PELLUX_PELLUX_H
