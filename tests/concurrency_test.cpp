@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "compound/compound.h"
 #include "pellux/pellux.h"
 #include "support/compound_builder.h"
 #include "support/recognise.h"
@@ -218,6 +219,33 @@ TEST(Concurrency, ManyThreadsGetTheAnswersOfSerialCalls) {
     go = true;
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(made.load(), kThreads * kCallsPerThread);
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// More compound probes at once than there are sets of the probe's large
+// buffers: the probes beyond them wait for a set, and every answer is still
+// the serial one.
+TEST(Concurrency, MoreCompoundProbesThanBufferSets) {
+    const Caller caller;
+    const std::vector<Call> calls = {{Kind::kPath, 5, 0}, {Kind::kPath, 6, 0}, {Kind::kProcs, 7, 0}};
+    std::vector<Answer> serial;
+    for (const Call& c : calls) serial.push_back(caller.Make(c));
+    ASSERT_EQ(serial[0].code, 21);
+
+    std::atomic<int> wrong{0}, ready{0};
+    std::vector<std::thread> threads;
+    const int count = kLargeProbeBufferSets + 8;
+    for (int t = 0; t < count; ++t) {
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready.load() < count) std::this_thread::yield();
+            for (int k = 0; k < 40; ++k) {
+                const std::size_t which = static_cast<std::size_t>(t + k) % calls.size();
+                if (!(caller.Make(calls[which]) == serial[which])) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
 }
 
