@@ -63,7 +63,6 @@ struct FatCache {
     FatSectorCopy* copies;     // kHeaderFatSectors of them, or null
 };
 
-struct SectorChain;
 struct LargeProbeBuffers;
 
 // What the stream classification needs of the file.
