@@ -460,7 +460,8 @@ protected:
 TEST_F(FatLookups, OneFatSectorIsCachedAndReplacedByTheNext) {
     ASSERT_EQ(file_.fatSectors.size(), 2u);
     const std::vector<std::int32_t> list = FatList({fat0_, fat1_});
-    FatCache* cache = PrepareFatCache(2, ProcsSeekTo, ProcsRead);
+    const ClaimedProbeBuffers large;
+    FatCache* cache = PrepareFatCache(2, ProcsSeekTo, ProcsRead, large.get()->fatSectorCopies);
 
     EXPECT_EQ(NextSector(cache, 3, list.data()), 77);
     EXPECT_EQ(input_.reads, 1);
@@ -499,7 +500,8 @@ TEST_F(FatLookups, LinksBeyondTheListedOrCountedSectorsEndTheChain) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         Restart();
-        FatCache* cache = PrepareFatCache(row.fatSectorCount, ProcsSeekTo, ProcsRead);
+        const ClaimedProbeBuffers large;
+        FatCache* cache = PrepareFatCache(row.fatSectorCount, ProcsSeekTo, ProcsRead, large.get()->fatSectorCopies);
         EXPECT_EQ(NextSector(cache, row.sector, row.list.data()), row.expected);
         EXPECT_EQ(input_.reads, row.reads);
     }
@@ -776,7 +778,9 @@ TEST(HostileNumbers, LongWalksAgreeWithTheLinkByLinkWalk) {
     inputSource.callerHandle = input.handle;
     std::vector<std::int32_t> list = FatList({});
     for (std::size_t q = 0; q < file.fatSectors.size(); ++q) list[q] = file.fatSectors[q];
-    FatCache* cache = PrepareFatCache(static_cast<std::int32_t>(file.fatSectors.size()), ProcsSeekTo, ProcsRead);
+    const ClaimedProbeBuffers large;
+    FatCache* cache = PrepareFatCache(static_cast<std::int32_t>(file.fatSectors.size()), ProcsSeekTo, ProcsRead,
+                                      large.get()->fatSectorCopies);
 
     static SectorChain chain;
     for (const std::uint32_t steps : {0u, 1u, 4u, 5u, 11u, 12u, 1024u, 1025u, 1030u, 2000u, 4000u}) {
@@ -800,6 +804,10 @@ TEST(HostileNumbers, LongWalksAgreeWithTheLinkByLinkWalk) {
     ResetSectorChain(&chain, kCfbEndOfChain);
     EXPECT_EQ(FollowChain(&chain, 0, cache, list.data()), kCfbEndOfChain);
     EXPECT_EQ(FollowChain(&chain, 5000, cache, list.data()), -1);
+    // The walks above load a FAT sector some 700 times; once 256 have been
+    // read, a sector read before comes from its kept copy instead.
+    EXPECT_EQ(cache->sectorReads, input.reads);
+    EXPECT_LT(input.reads, 300);
     inputSource = saved;
 }
 

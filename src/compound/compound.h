@@ -81,8 +81,11 @@ struct CompoundFileInfo {
 std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t headerLen, const InputProcedures& input);
 
 // Readies this thread's FatCache for a new file: nothing held, its buffer
-// zero-filled, no FAT sector read yet, no copies kept.
-FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read);
+// zero-filled, no FAT sector read yet. copies (kHeaderFatSectors of them,
+// normally those of the probe's claimed set) keep the FAT sectors read for
+// replay; none is held yet. With null, nothing is kept and nothing replayed.
+FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read,
+                          FatSectorCopy* copies);
 
 // The sector that follows sector in its chain, or -1 when the chain ends
 // here or the link cannot be looked up.

@@ -92,7 +92,8 @@ std::int32_t ReadAt(std::int64_t offset, void* buffer, std::int32_t count, Input
     return read(buffer, count);
 }
 
-FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read) {
+FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read,
+                          FatSectorCopy* copies) {
     std::memset(fatCacheBuffer, 0, sizeof fatCacheBuffer);
     fatCache.buffer = fatCacheBuffer;
     fatCache.cachedSector = -1;
@@ -100,7 +101,10 @@ FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, I
     fatCache.seekTo = seekTo;
     fatCache.read = read;
     fatCache.sectorReads = 0;
-    fatCache.copies = nullptr;
+    fatCache.copies = copies;
+    if (copies != nullptr) {
+        for (std::int32_t q = 0; q < kHeaderFatSectors; ++q) copies[q].held = false;
+    }
     return &fatCache;
 }
 
@@ -213,9 +217,8 @@ std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t head
     std::memcpy(sectorBuffer, header, kSectorSize);
 
     const ClaimedProbeBuffers large;
-    FatCache* cache = PrepareFatCache(ReadSigned32(sectorBuffer + kHeaderFatSectorCount), seekTo, read);
-    cache->copies = large.get()->fatSectorCopies;
-    for (std::int32_t q = 0; q < kHeaderFatSectors; ++q) cache->copies[q].held = false;
+    FatCache* cache = PrepareFatCache(ReadSigned32(sectorBuffer + kHeaderFatSectorCount), seekTo, read,
+                                      large.get()->fatSectorCopies);
     compoundFileInfo.firstDirectorySector = ReadSigned32(sectorBuffer + kHeaderFirstDirectorySector);
     compoundFileInfo.firstMiniFatSector = ReadSigned32(sectorBuffer + kHeaderFirstMiniFatSector);
     compoundFileInfo.fatCache = cache;
