@@ -271,19 +271,34 @@ std::uint32_t GetModuleFileNameA(ModuleHandle module, char* name, std::uint32_t 
 }
 
 namespace {
-// Loads and releases run one at a time. The loader serialises them itself,
-// under a lock of its own that the thread sanitizer cannot see (it reports
-// the loader's bookkeeping of one thread's load and another's release as a
-// race); this lock costs no parallelism the loader allows, and is held for
-// the load or the release alone, never while the sibling answers.
+// The loader serialises loads and releases itself, under a lock of its own
+// that the thread sanitizer cannot see: it reports the loader's bookkeeping
+// of one thread's load and another's release as a race. Under the sanitizer
+// alone, loads and releases therefore take a turn under a lock it can see.
+// Elsewhere no lock is taken: one would only repeat the loader's, and a
+// library constructor that calls us from inside another load would hold the
+// loader's lock and then want ours, while a load of ours would hold ours and
+// then want the loader's.
+#if defined(PELLUX_HAVE_TSAN)
 std::mutex loaderLock;
+struct LoaderTurn {
+    LoaderTurn() { loaderLock.lock(); }
+    ~LoaderTurn() { loaderLock.unlock(); }
+    LoaderTurn(const LoaderTurn&) = delete;
+    LoaderTurn& operator=(const LoaderTurn&) = delete;
+};
+#else
+struct LoaderTurn {
+    LoaderTurn() {}
+};
+#endif
 }  // namespace
 
 // A path with a slash is loaded as it stands; what the library needs is
 // found through its own run path ($ORIGIN) and the loader's usual search,
 // LD_LIBRARY_PATH included.
 LibraryHandle LoadLibraryFromPath(const char* path) {
-    const std::lock_guard<std::mutex> oneAtATime(loaderLock);
+    const LoaderTurn oneAtATime;
     return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -292,7 +307,7 @@ LibraryProc GetProcAddress(LibraryHandle library, const char* name) {
 }
 
 std::int32_t FreeLibrary(LibraryHandle library) {
-    const std::lock_guard<std::mutex> oneAtATime(loaderLock);
+    const LoaderTurn oneAtATime;
     return dlclose(library) == 0 ? 1 : 0;
 }
 
