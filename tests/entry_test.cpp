@@ -85,6 +85,41 @@ TEST_F(Procs, HandleZeroIsValid) {
     EXPECT_EQ(text.closedHandle, 0);
 }
 
+// A read procedure that calls the library again from inside the call that
+// called it, as a careless host might, and keeps what those calls answered.
+struct NestedCalls {
+    static inline PelluxReadProc read = nullptr;
+    static inline const char* path = nullptr;
+    static inline std::int32_t fileCode = 99, blockCode = 99;
+    static inline std::uint32_t version = kUntouched;
+    static std::int32_t PELLUX_CALL Read(std::int32_t handle, void* buffer, std::int32_t count) {
+        fileCode = PelluxFile(path, 0, &version, nullptr);
+        blockCode = PelluxBlock("%!PS-Adobe-3.0\r\n", 16, 0, &version);
+        return read(handle, buffer, count);
+    }
+};
+
+TEST_F(Procs, ACallFromInsideAProcedureIsRefusedAndTheOuterCallKeepsItsAnswer) {
+    // The nested inputs are recognisable, so only the refusal keeps them from
+    // replacing the outer call's header and input.
+    TempFile postscript(Bytes("%!PS-Adobe-3.0\r\n%%Title: x\r\n"));
+    MemoryFile text(Bytes("plain text\r\n"));
+    FileIoProcs table = *text.procs();
+    NestedCalls::read = table.read;
+    NestedCalls::path = postscript.path();
+    table.read = NestedCalls::Read;
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile("any/name", 0, &version, &table), 1);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(text.closes, 1);
+    EXPECT_EQ(NestedCalls::fileCode, PELLUX_ERR_OPEN);
+    EXPECT_EQ(NestedCalls::blockCode, PELLUX_ERR_MEMORY);
+    EXPECT_EQ(NestedCalls::version, kUntouched);
+    // Once the outer call has returned, the same calls are answered again.
+    EXPECT_EQ(PelluxFile(postscript.path(), 0, &version, nullptr), 503);
+    EXPECT_EQ(PelluxBlock("%!PS-Adobe-3.0\r\n", 16, 0, &version), 503);
+}
+
 TEST_F(Procs, NullOpenGivesMinusOneWithoutARead) {
     procs.open = nullptr;
     std::uint32_t version = 9;

@@ -10,14 +10,21 @@
  * Threads: every call may be made from any number of threads at once, and
  * each gets exactly the answer the same call gives alone. A call's state is
  * its thread's own; the few process-wide steps (the identifier map's first
- * sort, a set of the compound probe's large buffers, the sibling library's
- * load and release) take a lock of their own for that step alone. Nothing
- * stays serial for the host to arrange, and a host that serialises its calls
- * gets what it always got. The same holds for the Windows DLL, which keeps
- * per-thread state too. A host that calls from many threads should hold the
- * sibling library loaded itself (see below): otherwise each unrecognised
- * input loads and releases it, and the system loader does that one at a
- * time.
+ * sort, a set of the compound probe's large buffers) take a lock of their
+ * own for that step alone. Nothing stays serial for the host to arrange, and
+ * a host that serialises its calls gets what it always got. The same holds
+ * for the Windows DLL, which keeps per-thread state too.
+ *
+ * A host's FileIoProcs are then called from several threads at once, each
+ * call with the handle its own open returned: they must be safe for that,
+ * or the host serialises the calls that pass them. A procedure must never
+ * call the library: the call it serves keeps its state in the thread's one
+ * copy. Such a nested call is refused without touching anything: by path it
+ * answers PELLUX_ERR_OPEN, by block PELLUX_ERR_MEMORY.
+ *
+ * A host that calls from many threads should hold the sibling library
+ * loaded itself (see below): otherwise each unrecognised input loads and
+ * releases it, and the system loader does that one at a time.
  */
 #ifndef PELLUX_PELLUX_H
 #define PELLUX_PELLUX_H

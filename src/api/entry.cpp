@@ -15,6 +15,27 @@
 namespace plx {
 namespace {
 
+// Set while this thread is inside an identification. A caller's procedure
+// that called the library again would overwrite the outer call's state (its
+// header, input record and context, all this thread's one copy); such a
+// call is refused before it touches any of it. A call from outside a
+// procedure never finds the flag set.
+thread_local bool inIdentification = false;
+
+class IdentificationTurn {
+public:
+    IdentificationTurn() : refused_(inIdentification) { inIdentification = true; }
+    ~IdentificationTurn() {
+        if (!refused_) inIdentification = false;
+    }
+    IdentificationTurn(const IdentificationTurn&) = delete;
+    IdentificationTurn& operator=(const IdentificationTurn&) = delete;
+    bool refused() const { return refused_; }
+
+private:
+    bool refused_;
+};
+
 // Copies the caller's path into inputSource.path; false when the path and
 // its terminator do not fit (nothing past the copy is written).
 bool CopyPath(const char* path) {
@@ -66,6 +87,8 @@ std::int32_t Recognise(const InputProcedures& input, std::int32_t hint, std::uin
 
 std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* outVersion,
                           const FileIoProcs* procs) {
+    const IdentificationTurn turn;
+    if (turn.refused()) return PELLUX_ERR_OPEN;  // nothing opened, nothing of the outer call touched
     recognitionContext.version = 0;
     recognitionContext.hinted = 0;
     ClearBasis();
@@ -97,6 +120,8 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
 
 std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t hint,
                            std::uint32_t* outVersion) {
+    const IdentificationTurn turn;
+    if (turn.refused()) return PELLUX_ERR_MEMORY;  // this thread's header place is the outer call's
     recognitionContext.hinted = 0;
     recognitionContext.version = 0;
     ClearBasis();
