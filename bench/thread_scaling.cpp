@@ -14,7 +14,14 @@
 // public header advises a host with many inputs to do (and the tool does);
 // with --sibling-per-call the library loads and releases it on every such
 // call, which the system loader serialises.
+//
+// The floor row makes no library call: each call opens the file, reads its
+// first 4096 bytes and closes it, as a call by path does at the least. What
+// it reaches from several threads of one process bounds what calls by path
+// can reach there.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -43,7 +50,9 @@ struct Input {
     std::uint32_t blockVersion = 0;
 };
 
-enum class Way { kPath, kBlock };
+enum class Way { kFloor, kPath, kBlock };
+
+const char* WayName(Way way) { return way == Way::kFloor ? "floor" : way == Way::kPath ? "path" : "block"; }
 
 // A reference to the sibling beside the loaded library, for the whole run;
 // false when there is none.
@@ -79,6 +88,13 @@ std::vector<Input> Collect(const std::vector<fs::path>& roots) {
 
 void Call(const Input& in, Way way, std::int32_t& code, std::uint32_t& version) {
     version = 0;
+    if (way == Way::kFloor) {
+        std::uint8_t buffer[4096];
+        const int fd = open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
+        code = fd < 0 ? -1 : static_cast<std::int32_t>(read(fd, buffer, sizeof buffer));
+        if (fd >= 0) close(fd);
+        return;
+    }
     if (way == Way::kPath) {
         code = PelluxFile(in.path.c_str(), 0, &version, nullptr);
     } else {
@@ -106,8 +122,9 @@ Row Measure(const std::vector<Input>& inputs, Way way, unsigned threads, double 
                 std::int32_t code = 0;
                 std::uint32_t version = 0;
                 Call(in, way, code, version);
-                const bool same = way == Way::kPath ? (code == in.fileCode && version == in.fileVersion)
-                                                    : (code == in.blockCode && version == in.blockVersion);
+                const bool same = way == Way::kFloor  ? code >= 0
+                                  : way == Way::kPath ? (code == in.fileCode && version == in.fileVersion)
+                                                      : (code == in.blockCode && version == in.blockVersion);
                 if (!same) ++bad;
                 ++made;
                 if (++k == inputs.size()) k = 0;
@@ -161,18 +178,18 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency());
     std::printf("%-8s %8s %14s %8s\n", "call", "threads", "calls/s", "vs 1");
     long mismatches = 0;
-    for (const Way way : {Way::kPath, Way::kBlock}) {
+    for (const Way way : {Way::kFloor, Way::kPath, Way::kBlock}) {
         double one = 0;
         for (const unsigned threads : {1u, 2u, 4u, 8u}) {
             const Row row = Measure(inputs, way, threads, seconds);
             if (threads == 1) one = row.callsPerSecond;
-            std::printf("%-8s %8u %14.0f %7.2fx\n", way == Way::kPath ? "path" : "block", threads,
+            std::printf("%-8s %8u %14.0f %7.2fx\n", WayName(way), threads,
                         row.callsPerSecond, row.callsPerSecond / one);
             mismatches += row.mismatches;
         }
     }
     if (mismatches != 0) {
-        std::printf("%ld answers differed from the serial answer\n", mismatches);
+        std::printf("%ld answers differed from the serial answer (or a floor read failed)\n", mismatches);
         return 1;
     }
     return 0;
