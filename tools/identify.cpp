@@ -10,8 +10,9 @@
 namespace plx::cli {
 namespace {
 
-// The input of the PelluxFile call in progress; the library serves one
-// call at a time, and so does the tool.
+// The input of the PelluxFile call in progress on this thread. The input
+// procedures carry no context of their own, and the library calls them on
+// the thread that called it, so each thread of the scan keeps its own.
 struct CurrentInput {
     const std::string* path = nullptr;  // a file by path,
     HeldInput* held = nullptr;          // standard input held whole,
@@ -21,7 +22,7 @@ struct CurrentInput {
     int openError = 0;
     int readError = 0;  // the first failed read's errno
 };
-CurrentInput currentInput;
+thread_local CurrentInput currentInput;
 
 // The library copies the path it is given (at most PELLUX_MAX_PATH bytes
 // with the terminator) and hands the copy to the open procedure. The

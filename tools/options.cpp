@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifndef PELLUX_TOOL_VERSION
 #define PELLUX_TOOL_VERSION "unknown"
@@ -70,6 +71,10 @@ constexpr const char* kHelp =
     "                          pellux --hint 7 DRAFT.DOC\n"
     "\n"
     "Other:\n"
+    "  -j, --jobs N          identify with N threads at once (default: one per\n"
+    "                        processor; 1 reads one file at a time); the output\n"
+    "                        is the same, in the same order, whatever N\n"
+    "                          pellux -j 4 --json old-disk/ > results.jsonl\n"
     "      --catalogue       list every answer the library can give, with its\n"
     "                        catalogue entry, and the catalogue's families\n"
     "                          pellux --catalogue --csv > catalogue.csv\n"
@@ -83,6 +88,19 @@ constexpr const char* kHelp =
     "progress; every record written so far is kept. Exit status: 0 when every\n"
     "path was read, 1 when some could not be, 2 for a usage error, 130 and 143\n"
     "when interrupted.\n";
+
+bool ParseJobs(const char* text, unsigned* jobs) {
+    char* end = nullptr;
+    errno = 0;
+    // strtoull would take "-1" as a huge number: only digits are a count.
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 1 || value > kMaxJobs) return false;
+    *jobs = static_cast<unsigned>(value);
+    return true;
+}
+
+std::string JobsError() { return "-j needs a number of threads from 1 to " + std::to_string(kMaxJobs); }
 
 bool ParseHint(const char* text, std::int32_t* hint) {
     char* end = nullptr;
@@ -145,6 +163,16 @@ Command ParseOptions(int argc, char** argv, Options* options, std::string* error
                     case '0': options->nulSeparated = true; break;
                     case 'h': wantHelp = true; break;
                     case 'V': wantVersion = true; break;
+                    case 'j': {
+                        // The count is the rest of the word (-j4) or the next word (-j 4).
+                        const char* count = flag[1] != '\0' ? flag + 1 : i + 1 < argc ? argv[++i] : nullptr;
+                        if (!ParseJobs(count, &options->jobs)) {
+                            *error = JobsError();
+                            return Command::UsageError;
+                        }
+                        flag += std::strlen(flag) - 1;
+                        break;
+                    }
                     default:
                         *error = std::string("unknown option -") + *flag;
                         return Command::UsageError;
@@ -185,6 +213,12 @@ Command ParseOptions(int argc, char** argv, Options* options, std::string* error
             if (value == nullptr) value = i + 1 < argc ? argv[++i] : nullptr;
             if (value == nullptr || !ParseHint(value, &options->hint)) {
                 *error = "--hint needs a format code (a whole number)";
+                return Command::UsageError;
+            }
+        } else if (MatchLong(arg, "--jobs", &value)) {
+            if (value == nullptr) value = i + 1 < argc ? argv[++i] : nullptr;
+            if (!ParseJobs(value, &options->jobs)) {
+                *error = JobsError();
                 return Command::UsageError;
             }
         } else if (MatchLong(arg, "--files-from", &value)) {

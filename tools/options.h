@@ -27,7 +27,11 @@ struct Options {
     bool catalogue = false;                  // --catalogue
     OutputFormat format = OutputFormat::Human;
     std::int32_t hint = 0;
+    unsigned jobs = 0;                       // -j: threads that identify (0: one per processor)
 };
+
+// The most threads -j takes: past this, threads only cost memory.
+constexpr unsigned kMaxJobs = 1024;
 
 enum class Command { Run, Help, Version, UsageError };
 

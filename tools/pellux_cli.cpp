@@ -3,6 +3,7 @@
 // input with the library, for people and for programs.
 //
 //   pellux [OPTIONS] PATH...       (pellux --help for the options)
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "identify.h"
 #include "options.h"
 #include "output.h"
+#include "parallel_scan.h"
 #include "progress.h"
 #include "summary.h"
 #include "system.h"
@@ -33,7 +35,9 @@ const char* SignalName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
 }
 
-class Scan : public WalkVisitor {
+// What the run does with each path, the same on one thread (as the walk's
+// visitor) and on several (as the steps of a parallel scan).
+class Scan : public WalkVisitor, public ScanSteps {
 public:
     Scan(const Options& options, const Catalogue& catalogue)
         : options_(options),
@@ -42,24 +46,30 @@ public:
         writer_->Begin();
     }
 
-    void File(const std::string& path, const std::string& identity, bool followLink) override {
-        Read(path, Reading::AtOnce, Expected{identity, followLink});
+    Identification IdentifyFile(const std::string& path, const std::string& identity,
+                                bool followLink) const override {
+        return Read(path, Reading::AtOnce, Expected{identity, followLink});
     }
 
-    void Special(const std::string& path, EntryKind kind) override {
+    Identification IdentifySpecial(const std::string& path, EntryKind kind) const override {
         // A socket cannot be opened; a pipe or device is read only on
         // request, since its reader may wait for ever.
-        if (options_.readSpecial && kind != EntryKind::Socket) {
-            Read(path, Reading::Waiting, Expected{});
-        } else {
-            Report(path, SpecialFile(kind));
-        }
+        if (options_.readSpecial && kind != EntryKind::Socket) return Read(path, Reading::Waiting, Expected{});
+        return SpecialFile(kind);
     }
 
-    void StandardInput() override {
-        Report("-", options_.asBlock ? IdentifyStandardInputAsBlock(options_.hint)
-                                     : IdentifyStandardInput(options_.hint));
+    Identification IdentifyStandardInput() const override {
+        return options_.asBlock ? IdentifyStandardInputAsBlock(options_.hint)
+                                : plx::cli::IdentifyStandardInput(options_.hint);
     }
+
+    void File(const std::string& path, const std::string& identity, bool followLink) override {
+        Report(path, IdentifyFile(path, identity, followLink));
+    }
+
+    void Special(const std::string& path, EntryKind kind) override { Report(path, IdentifySpecial(path, kind)); }
+
+    void StandardInput() override { Report("-", IdentifyStandardInput()); }
 
     void WalkedBefore(const std::string& path) override {
         progress_.BeforeMessage();
@@ -73,21 +83,9 @@ public:
     // Once standard output cannot be written (a closed pipe while SIGPIPE
     // is ignored, a full disk), the rest of the walk would be lost.
     bool Stopped() const override { return StopSignal() != 0 || outputError_ != 0; }
+    bool OutputFailed() const override { return outputError_ != 0; }
 
-    void Finish() { progress_.Finish(); }
-
-    const Summary& summary() const { return summary_; }
-    bool someUnread() const { return someUnread_; }
-    // The errno value of the first failed write of standard output, or 0.
-    int outputError() const { return outputError_; }
-
-private:
-    void Read(const std::string& path, Reading reading, const Expected& expected) {
-        Report(path, options_.asBlock ? IdentifyFileAsBlock(path, options_.hint, reading, expected)
-                                      : IdentifyFile(path, options_.hint, reading, expected));
-    }
-
-    void Report(const std::string& path, const Identification& result) {
+    void Report(const std::string& path, const Identification& result) override {
         // The wait for this input was cut short: it has no result.
         if (result.interrupted) return;
         if (!result.warning.empty()) {
@@ -116,6 +114,19 @@ private:
         if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && outputError_ == 0) {
             outputError_ = errno != 0 ? errno : EIO;
         }
+    }
+
+    void Finish() { progress_.Finish(); }
+
+    const Summary& summary() const { return summary_; }
+    bool someUnread() const { return someUnread_; }
+    // The errno value of the first failed write of standard output, or 0.
+    int outputError() const { return outputError_; }
+
+private:
+    Identification Read(const std::string& path, Reading reading, const Expected& expected) const {
+        return options_.asBlock ? IdentifyFileAsBlock(path, options_.hint, reading, expected)
+                                : plx::cli::IdentifyFile(path, options_.hint, reading, expected);
     }
 
     const Options& options_;
@@ -158,7 +169,9 @@ int Run(int argc, char** argv) {
     CatchStopSignals();
     HoldSiblingLibrary();
     Scan scan(options, catalogue);
-    WalkPaths(options, &scan);
+    const unsigned jobs = options.jobs != 0 ? options.jobs : std::min(ProcessorCount(), kMaxJobs);
+    // One thread, or no thread to be had: the walk identifies as it goes.
+    if (jobs == 1 || !ScanInParallel(options, jobs, &scan)) WalkPaths(options, &scan);
     scan.Finish();
     if (const int signal = StopSignal(); signal != 0) {
         // A write that waited on a stalled reader ends with EINTR: the

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pellux/pellux.h"
@@ -31,8 +33,17 @@ void UseBinaryStandardInput();
 // set a flag that StopSignal reports: the scan ends after the file in
 // progress, and a wait for input (WaitForInput) ends at once.
 void CatchStopSignals();
-// The signal that asked the scan to stop, or 0.
+// The signal that asked the scan to stop, or 0. Any thread may ask.
 int StopSignal();
+
+// The processors the tool may run on (its affinity where the system has
+// one), at least 1.
+unsigned ProcessorCount();
+// Starts work on a thread of its own that leaves the stop signals to the
+// threads that write the output, so that a write waiting on a stalled
+// reader is the one a signal ends, and that never flushes standard output
+// (WaitForInput). False when the system has no thread to give.
+bool StartWorkerThread(std::thread* thread, std::function<void()> work);
 
 enum class EntryKind { File, Directory, SymbolicLink, Fifo, CharacterDevice, BlockDevice, Socket, Other };
 
@@ -75,7 +86,8 @@ std::int32_t StandardInputHandle();
 // Waits until a read of handle can deliver bytes or tell the end (for a
 // pipe or a device read on purpose). False with errno EINTR when a stop
 // signal came first. Standard output is flushed before any wait, so that no
-// record written waits with the input.
+// record written waits with the input (on the thread that writes it: a
+// worker thread leaves standard output alone).
 bool WaitForInput(std::int32_t handle);
 // origin 0, 1, 2: from the start, the current position, the end. The new
 // position, or -1 (also when it does not fit 31 bits).

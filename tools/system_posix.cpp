@@ -6,15 +6,19 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "pellux/pellux.h"
 
@@ -39,11 +43,16 @@ void UseBinaryStandardInput() {}
 
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
+// Set by the handler, read by every thread of the scan.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may store only a lock-free atomic");
 
 extern "C" void NoteStopSignal(int signal) {
-    stopSignal = signal;
+    stopSignal.store(signal, std::memory_order_relaxed);
 }
+
+// Set on the threads StartWorkerThread starts: they write no output.
+thread_local bool writesNoOutput = false;
 
 // How long one wait for input lasts before the stop flag is looked at
 // again: a signal that lands between the look and the wait is seen then.
@@ -64,7 +73,38 @@ void CatchStopSignals() {
 }
 
 int StopSignal() {
-    return stopSignal;
+    return stopSignal.load(std::memory_order_relaxed);
+}
+
+unsigned ProcessorCount() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? count : 1;
+}
+
+bool StartWorkerThread(std::thread* thread, std::function<void()> work) {
+    // A new thread inherits the signal mask of the thread that makes it:
+    // masked for the moment of its start, the stop signals never reach it.
+    sigset_t stopSignals, before;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &before);
+    bool started = true;
+    try {
+        *thread = std::thread([work = std::move(work)] {
+            writesNoOutput = true;
+            work();
+        });
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return started;
 }
 
 namespace {
@@ -173,15 +213,15 @@ std::int32_t StandardInputHandle() {
 bool WaitForInput(std::int32_t handle) {
     // Asked first: an input that is always ready (/dev/zero) must not keep
     // a stopped run reading.
-    if (stopSignal != 0) {
+    if (StopSignal() != 0) {
         errno = EINTR;
         return false;
     }
     pollfd wanted{handle, POLLIN, 0};
     if (::poll(&wanted, 1, 0) > 0) return true;
-    std::fflush(stdout);
+    if (!writesNoOutput) std::fflush(stdout);
     for (;;) {
-        if (stopSignal != 0) {
+        if (StopSignal() != 0) {
             errno = EINTR;
             return false;
         }
@@ -266,8 +306,21 @@ bool DescribeAnswer(std::int32_t code, std::uint32_t version, const PelluxResult
 
 bool AnswerRowAt(std::uint32_t index, PelluxDescription* out) { return PelluxAnswerRow(index, out) == 1; }
 
+namespace {
+
+// strerror_r comes in two kinds: the GNU one returns the text (which may
+// or may not be in the buffer), the POSIX one fills the buffer.
+[[maybe_unused]] const char* ErrorTextOf(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* ErrorTextOf(int failed, const char* buffer) {
+    return failed == 0 ? buffer : "Unknown error";
+}
+
+}  // namespace
+
+// strerror_r, not strerror: threads that identify describe failures at once.
 std::string ErrorText(int error) {
-    return std::strerror(error);
+    char buffer[256];
+    return ErrorTextOf(strerror_r(error, buffer, sizeof buffer), buffer);
 }
 
 void HoldSiblingLibrary() {

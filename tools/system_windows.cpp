@@ -15,6 +15,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -119,10 +120,12 @@ int ErrnoOfSystemError(DWORD error) {
     return EIO;
 }
 
-volatile std::sig_atomic_t stopSignal = 0;
+// Set by the handler, which the C runtime runs on a thread of its own, and
+// read by every thread of the scan.
+std::atomic<int> stopSignal{0};
 
 extern "C" void NoteStopSignal(int signal) {
-    stopSignal = signal;
+    stopSignal.store(signal);
     // The C runtime resets the handler before calling it.
     std::signal(signal, NoteStopSignal);
 }
@@ -163,7 +166,39 @@ void CatchStopSignals() {
 }
 
 int StopSignal() {
-    return stopSignal;
+    return stopSignal.load();
+}
+
+namespace {
+
+// Set on the threads StartWorkerThread starts: they write no output.
+thread_local bool writesNoOutput = false;
+
+}  // namespace
+
+unsigned ProcessorCount() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned count = 0;
+        for (; process != 0; process &= process - 1) ++count;
+        return count;
+    }
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? count : 1;
+}
+
+// Console control events reach the handler on a thread of the system's:
+// there is no signal mask to set.
+bool StartWorkerThread(std::thread* thread, std::function<void()> work) {
+    try {
+        *thread = std::thread([work = std::move(work)] {
+            writesNoOutput = true;
+            work();
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 bool StatusOf(const std::string& path, bool follow, EntryStatus* status, int* error) {
@@ -261,8 +296,8 @@ std::int32_t StandardInputHandle() {
 
 bool WaitForInput(std::int32_t) {
     // Reads wait on their own here; what is written goes out first.
-    std::fflush(stdout);
-    if (stopSignal != 0) {
+    if (!writesNoOutput) std::fflush(stdout);
+    if (StopSignal() != 0) {
         errno = EINTR;
         return false;
     }
