@@ -1435,7 +1435,9 @@ TEST(Special, PipesDevicesAndSocketsAreReportedNotRead) {
 
 // Identifies two files, then waits on what never comes: a FIFO read with -s
 // that no writer opens, or a list on standard input that stalls. The
-// signal comes once both records are out.
+// signal comes once both records are out. With threads, the file after the
+// FIFO may be identified already: its record is not written, since a run
+// on one thread would not have reached it.
 TEST(Special, AnInterruptedScanKeepsEveryRecordAndSaysSo) {
     PELLUX_SKIP_UNDER_TSAN();
     TempTree tree;
@@ -1448,17 +1450,19 @@ TEST(Special, AnInterruptedScanKeepsEveryRecordAndSaysSo) {
         int status;
         const char* name;
         bool fromList;
+        const char* jobs;
     };
     const Case cases[] = {
-        {SIGINT, 130, "SIGINT", false},
-        {SIGTERM, 143, "SIGTERM", false},
-        {SIGINT, 130, "SIGINT", true},
+        {SIGINT, 130, "SIGINT", false, "-j1"}, {SIGTERM, 143, "SIGTERM", false, "-j1"},
+        {SIGINT, 130, "SIGINT", true, "-j1"},  {SIGINT, 130, "SIGINT", false, "-j4"},
+        {SIGTERM, 143, "SIGTERM", false, "-j4"}, {SIGINT, 130, "SIGINT", true, "-j4"},
     };
     for (const Case& c : cases) {
+        const std::string jobs = c.jobs;
         RunOptions options;
         options.signal = c.signal;
         options.signalAfterLines = 2;
-        std::vector<std::string> args = {"--json", "-s"};
+        std::vector<std::string> args = {jobs, "--json", "-s"};
         if (c.fromList) {
             options.input = a + "\n" + b + "\n";
             options.holdInput = true;
@@ -1467,9 +1471,9 @@ TEST(Special, AnInterruptedScanKeepsEveryRecordAndSaysSo) {
             args.insert(args.end(), {a, b, fifo, a});
         }
         const RunResult run = RunTool(args, options);
-        EXPECT_EQ(run.status, c.status) << c.name << " " << run.err;
+        EXPECT_EQ(run.status, c.status) << c.name << " " << jobs << " " << run.err;
         const auto records = JsonLines(run.out);
-        ASSERT_EQ(records.size(), 2u) << run.out;
+        ASSERT_EQ(records.size(), 2u) << jobs << " " << run.out;
         EXPECT_EQ(records[0]["path"].text, a);
         EXPECT_EQ(records[1]["path"].text, b);
         EXPECT_EQ(run.out.back(), '\n');
@@ -1489,25 +1493,27 @@ TEST(Special, AStopSignalEndsAToolStuckOnItsOutputOrItsInput) {
     for (int i = 0; i < 3000; ++i) list += gif + "\n";
     const std::string listFile = tree.Write("list.txt", list);
 
-    RunOptions stalled;
-    stalled.outputStalled = true;
-    stalled.signalWhenCaught = SIGINT;
-    stalled.repeatSignal = true;
-    const RunResult blocked = RunTool({"--files-from", listFile}, stalled);
-    EXPECT_TRUE(blocked.status == 130 || blocked.killedBy == SIGINT)
-        << "status " << blocked.status << ", signal " << blocked.killedBy << ": " << blocked.err;
-    // What the reader got is whole records.
-    ASSERT_FALSE(blocked.out.empty());
-    EXPECT_EQ(blocked.out.back(), '\n');
+    for (const char* jobs : {"-j1", "-j4"}) {
+        RunOptions stalled;
+        stalled.outputStalled = true;
+        stalled.signalWhenCaught = SIGINT;
+        stalled.repeatSignal = true;
+        const RunResult blocked = RunTool({jobs, "--files-from", listFile}, stalled);
+        EXPECT_TRUE(blocked.status == 130 || blocked.killedBy == SIGINT)
+            << jobs << ": status " << blocked.status << ", signal " << blocked.killedBy << ": " << blocked.err;
+        // What the reader got is whole records.
+        ASSERT_FALSE(blocked.out.empty()) << jobs;
+        EXPECT_EQ(blocked.out.back(), '\n') << jobs;
 
-    // /dev/zero is always ready to be read and never ends.
-    RunOptions endless;
-    endless.inputFile = "/dev/zero";
-    endless.signalWhenCaught = SIGINT;
-    const RunResult zeros = RunTool({"-"}, endless);
-    EXPECT_EQ(zeros.status, 130) << "signal " << zeros.killedBy;
-    EXPECT_EQ(zeros.out, "");
-    EXPECT_EQ(zeros.err, "pellux: stopped by SIGINT after 0 files; every result so far is written\n");
+        // /dev/zero is always ready to be read and never ends.
+        RunOptions endless;
+        endless.inputFile = "/dev/zero";
+        endless.signalWhenCaught = SIGINT;
+        const RunResult zeros = RunTool({jobs, "-"}, endless);
+        EXPECT_EQ(zeros.status, 130) << jobs << ": signal " << zeros.killedBy;
+        EXPECT_EQ(zeros.out, "") << jobs;
+        EXPECT_EQ(zeros.err, "pellux: stopped by SIGINT after 0 files; every result so far is written\n") << jobs;
+    }
 }
 
 // With SIGPIPE ignored, a closed output fails the write: the scan ends there
@@ -1521,6 +1527,140 @@ TEST(Output, AnOutputThatCannotBeWrittenEndsTheScan) {
     const RunResult run = RunTool({"--files-from", list}, options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pellux: standard output: Broken pipe\n");
+}
+
+// ---- Threads (-j) -----------------------------------------------------------
+
+// A tree of every kind a scan meets, in directories of a few hundred
+// entries: recognised files (the samples' bytes), unrecognised and empty
+// ones, a file nobody may read, a directory nobody may list, a pipe, a link
+// to a directory and a link back up (both followed with -L only).
+void WriteMixedTree(TempTree* tree) {
+    std::vector<std::string> samples;
+    for (const auto& row : ReadSamplesList()) samples.push_back(SampleBytes(row.file));
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int d = 0; d < 4; ++d) {
+        const std::string dir = "d" + std::to_string(d);
+        tree->Dir(dir);
+        for (int f = 0; f < 150; ++f) {
+            const std::string name = dir + "/f" + std::to_string(f);
+            switch (f % 5) {
+                case 0:
+                case 1:
+                case 2: tree->Write(name, samples[next() % samples.size()]); break;
+                case 3: {
+                    std::string noise(64 + next() % 2000, '\0');
+                    for (char& c : noise) c = static_cast<char>(next() >> 24);
+                    tree->Write(name, noise);
+                    break;
+                }
+                default: tree->Write(name, ""); break;
+            }
+        }
+    }
+    chmod(tree->Write("d1/locked", kText).c_str(), 0);
+    tree->Dir("d2/closed");
+    tree->Write("d2/closed/hidden.txt", kText);
+    chmod(tree->Path("d2/closed").c_str(), 0);
+    mkfifo(tree->Path("d3/pipe").c_str(), 0644);
+    symlink("../d0", tree->Path("d3/again").c_str());
+    symlink("..", tree->Path("d3/up").c_str());
+}
+
+// Whatever the number of threads, a run writes what a run on one thread
+// writes, byte for byte, on both streams, with the same exit status: the
+// records in walk order, the errors and messages between them where they
+// belong, the summary. The paths name the tree twice (walked once), a
+// pipe and a device by name, a missing file, standard input and the samples.
+TEST(Jobs, EveryThreadCountWritesWhatOneThreadWrites) {
+    TempTree tree;
+    WriteMixedTree(&tree);
+    const std::string named = tree.Write("listed.txt", kText);
+    const std::string fifo = tree.Path("named.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string list = tree.Write("list.txt", tree.Path("d0/f1") + "\n" + tree.Path("missing") + "\n" +
+                                                        tree.Path("d1") + "\n" + named + "\n");
+    const std::vector<std::string> paths = {tree.root(), kSamples, fifo, "/dev/null", tree.Path("missing"), "-",
+                                            tree.root(), "--files-from", list};
+    const std::vector<std::vector<std::string>> formats = {
+        {},
+        {"--json"},
+        {"--csv"},
+        {"-b", "--mime", "--puid"},
+        {"--summary"},
+        {"--json", "--summary", "-L"},
+        {"--csv", "--block"},
+    };
+    RunOptions options = AsNobody(geteuid() == 0);  // root reads anything
+    options.input = SampleBytes("gif.gif");
+    for (const auto& format : formats) {
+        std::vector<std::string> args = format;
+        args.insert(args.end(), paths.begin(), paths.end());
+        std::vector<std::string> serialArgs = {"-j", "1"};
+        serialArgs.insert(serialArgs.end(), args.begin(), args.end());
+        const RunResult serial = RunTool(serialArgs, options);
+        ASSERT_NE(serial.status, 126) << "cannot run as nobody";
+        std::string formatName;
+        for (const std::string& f : format) formatName += f + " ";
+        EXPECT_EQ(serial.status, 1) << formatName << serial.err;  // the locked file, the missing one
+        EXPECT_GT(std::count(serial.out.begin(), serial.out.end(), '\n'), 700) << formatName;
+        for (const char* jobs : {"-j4", "--jobs=16"}) {
+            std::vector<std::string> parallelArgs = {jobs};
+            parallelArgs.insert(parallelArgs.end(), args.begin(), args.end());
+            const RunResult parallel = RunTool(parallelArgs, options);
+            EXPECT_EQ(parallel.status, serial.status) << formatName << jobs;
+            EXPECT_TRUE(parallel.out == serial.out) << formatName << jobs << ": standard output differs";
+            EXPECT_EQ(parallel.err, serial.err) << formatName << jobs;
+        }
+    }
+}
+
+// Stopped in the middle of a long list (which then stalls, so that the
+// run cannot end first), a run on eight threads has written whole records
+// that a run on one thread writes first, and says how many.
+TEST(Jobs, AnInterruptedRunWritesAPrefixOfTheSerialOutput) {
+    PELLUX_SKIP_UNDER_TSAN();
+    std::string list;
+    const auto rows = ReadSamplesList();
+    for (int i = 0; i < 3000; ++i) list += kSamples + "/" + rows[static_cast<std::size_t>(i) % rows.size()].file + "\n";
+    const RunResult serial = RunTool({"-j1", "--csv", "--files-from", "-"}, list);
+    ASSERT_EQ(serial.status, 0) << serial.err;
+    RunOptions options;
+    options.input = list;
+    options.holdInput = true;
+    options.signal = SIGINT;
+    options.signalAfterLines = 100;
+    const RunResult run = RunTool({"-j8", "--csv", "--files-from", "-"}, options);
+    EXPECT_EQ(run.status, 130) << run.err;
+    ASSERT_GT(run.out.size(), 0u);
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(serial.out.compare(0, run.out.size(), run.out), 0) << "not a prefix of the serial output";
+    const auto records = CsvTable(run.out).size();
+    EXPECT_EQ(run.err, "pellux: stopped by SIGINT after " + std::to_string(records) +
+                           " files; every result so far is written\n");
+}
+
+TEST(Jobs, ACountOfThreadsIsAWholeNumberFromOne) {
+    const std::string text = kSamples + "/dos-text.txt";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-j", "0"}, {"-j"}, {"-jx"}, {"-j", "-1"}, {"-j", "+2"}, {"-j", "2x"}, {"-j", "1025"},
+             {"--jobs="}, {"--jobs", "99999999999999999999"}, {"--jobs"}}) {
+        std::vector<std::string> full = args;
+        if (args.size() > 1 || args[0].size() > 2) full.push_back(text);
+        const RunResult run = RunTool(full);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Lines(run.err).at(0), "pellux: -j needs a number of threads from 1 to 1024") << args.back();
+    }
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-j", "1"}, {"-j3"}, {"-bj", "2"}, {"-bj2"}, {"--jobs", "1024"}, {"--jobs=5"}}) {
+        std::vector<std::string> full = args;
+        full.push_back(text);
+        const RunResult run = RunTool(full);
+        EXPECT_EQ(run.status, 0) << args.back() << run.err;
+        EXPECT_NE(run.out.find("Plain text"), std::string::npos) << args.back();
+    }
 }
 
 // ---- Summary, catalogue, help ------------------------------------------------
@@ -1687,8 +1827,8 @@ TEST(Help, ExplainsEveryOptionAndTheManualPageToo) {
     for (const char* expected : {"-b", "--brief", "-i", "--mime", "-r", "--raw", "-s", "--special-files", "--puid",
                                  "--json", "--csv",
                                  "--summary", "-L", "--dereference",
-                                 "--files-from", "-0", "--null", "--block", "--hint", "--catalogue", "-h", "--help",
-                                 "-V", "--version"}) {
+                                 "--files-from", "-0", "--null", "--block", "--hint", "-j", "--jobs", "--catalogue",
+                                 "-h", "--help", "-V", "--version"}) {
         EXPECT_TRUE(options.count(expected)) << expected;
     }
 

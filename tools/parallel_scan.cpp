@@ -25,8 +25,7 @@ constexpr std::chrono::milliseconds kStopLook{100};
 
 enum class JobKind {
     File,          // a worker identifies it
-    Special,       // a worker reads it or reports its kind
-    Ready,         // its result came with it (a failure, standard input)
+    Ready,         // its result came with it (a failure, a special file, standard input)
     WalkedBefore,  // a directory met again: a message, no result
 };
 
@@ -35,7 +34,6 @@ struct Job {
     std::string path;
     std::string identity;  // File
     bool followLink = true;  // File
-    EntryKind special = EntryKind::Other;  // Special
     Identification result;
     bool done = false;
 };
@@ -81,15 +79,18 @@ public:
         Push(std::move(job));
     }
 
+    // A pipe or device read on purpose, and standard input, are read here
+    // in their turn, once every result before them is written, as on one
+    // thread: their reads may wait for a writer that is waiting for those
+    // results, and a call that waits must not hold back the calls of the
+    // files before it.
     void Special(const std::string& path, EntryKind kind) override {
-        Job job;
-        job.kind = JobKind::Special;
-        job.path = path;
-        job.special = kind;
-        Push(std::move(job));
+        if (WaitForEveryResult()) PushReady(path, steps_->IdentifySpecial(path, kind));
     }
 
-    void StandardInput() override { PushReady("-", steps_->IdentifyStandardInput()); }
+    void StandardInput() override {
+        if (WaitForEveryResult()) PushReady("-", steps_->IdentifyStandardInput());
+    }
 
     void WalkedBefore(const std::string& path) override {
         Job job;
@@ -132,6 +133,13 @@ private:
         }
     }
 
+    // Until every result pushed is taken: false when the scan was cancelled.
+    bool WaitForEveryResult() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return cancelled_ || taken_ == pushed_; });
+        return !cancelled_;
+    }
+
     void Walk() {
         WalkPaths(options_, this);
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -154,9 +162,7 @@ private:
             }
             Job& job = Slot(started_++);
             lock.unlock();
-            Identification result = job.kind == JobKind::File
-                                        ? steps_->IdentifyFile(job.path, job.identity, job.followLink)
-                                        : steps_->IdentifySpecial(job.path, job.special);
+            Identification result = steps_->IdentifyFile(job.path, job.identity, job.followLink);
             lock.lock();
             job.result = std::move(result);
             job.done = true;

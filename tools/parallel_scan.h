@@ -21,9 +21,9 @@ public:
     // On any thread, several at once.
     virtual Identification IdentifyFile(const std::string& path, const std::string& identity,
                                         bool followLink) const = 0;
+    // On the walk's thread, once every result before it is reported: what
+    // may wait for its bytes is read in its turn, as on one thread.
     virtual Identification IdentifySpecial(const std::string& path, EntryKind kind) const = 0;
-    // On the walk's thread, where the walk meets "-": standard input is
-    // read in its turn, as a scan on one thread reads it.
     virtual Identification IdentifyStandardInput() const = 0;
     // On the calling thread, in walk order.
     virtual void Report(const std::string& path, const Identification& result) = 0;
