@@ -186,8 +186,10 @@ private:
                     steps_->Report(job.path, job.result);
                 }
                 const bool last = job.result.interrupted || steps_->OutputFailed();
-                job = Job{};
                 lock.lock();
+                job = Job{};
+                // A ready job may be taken before the workers pass it.
+                if (started_ == taken_) ++started_;
                 ++taken_;
                 room_.notify_one();
                 if (last) return;
