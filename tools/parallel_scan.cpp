@@ -125,11 +125,12 @@ private:
         room_.wait(lock, [this] { return cancelled_ || pushed_ - taken_ < ring_.size(); });
         if (cancelled_) return;
         const bool ready = job.done;
-        Slot(pushed_++) = std::move(job);
-        if (ready) {
-            taken_ready_.notify_one();
-        } else {
+        const std::uint64_t position = pushed_++;
+        Slot(position) = std::move(job);
+        if (!ready) {
             work_.notify_one();
+        } else if (position == taken_) {
+            taken_ready_.notify_one();
         }
     }
 
@@ -160,13 +161,15 @@ private:
                 work_.wait(lock);
                 continue;
             }
-            Job& job = Slot(started_++);
+            const std::uint64_t position = started_++;
+            Job& job = Slot(position);
             lock.unlock();
             Identification result = steps_->IdentifyFile(job.path, job.identity, job.followLink);
             lock.lock();
             job.result = std::move(result);
             job.done = true;
-            taken_ready_.notify_one();
+            // The calling thread waits for the next result in order only.
+            if (position == taken_) taken_ready_.notify_one();
         }
     }
 
