@@ -56,6 +56,10 @@ if [ -z "$corpus" ]; then
   skipped="the ${count:-?} real-file test programs (label corpus) of each Linux build: no corpus (set PELLUX_CORPUS_DIR)"
 fi
 
+stage="python"
+echo "== $stage"
+scripts/python_test.sh build
+
 stage="debian packages"
 echo "== $stage"
 scripts/debian_packages.sh build-deb

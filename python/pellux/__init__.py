@@ -5,7 +5,7 @@ file, through the native library (``libpellux.so.0``) with ctypes.
 >>> import pellux
 >>> r = pellux.identify("samples/wordperfect-5.1.wp")
 >>> print(r.name, r.puid)
-WordPerfect 5.1-5.2 document ('x-fmt/394',)
+WordPerfect 5.1-5.2 document ('x-fmt/394', 'x-fmt/203')
 >>> [r.status for r in pellux.walk("samples")][:2]
 ['identified', 'identified']
 
@@ -42,6 +42,7 @@ def walk(root: str | bytes | os.PathLike, follow_links: bool = False, hint: int 
     that cannot be examined each give a record with status ``error``. A
     root that is a file yields that file's record.
 
+    >>> import pellux
     >>> next(pellux.walk("samples")).path
     'samples/access.mdb'
     """
@@ -55,6 +56,7 @@ def walk(root: str | bytes | os.PathLike, follow_links: bool = False, hint: int 
 def version() -> str:
     """The version of the loaded library, "MAJOR.MINOR.PATCH".
 
+    >>> import pellux
     >>> pellux.version().count(".")
     2
     """

@@ -95,7 +95,7 @@ def describe(code: int, version: int = 0) -> Description | None:
     ``None`` when the table has none. Without the basis of a match, a pair
     with several sources gets the name that favours none of them.
 
-    >>> describe(53, 0).mime
+    >>> describe(504, 0).mime
     'image/png'
     >>> describe(9999, 0) is None
     True
@@ -359,9 +359,9 @@ def identify_bytes(data: bytes | bytearray | memoryview, hint: int = 0) -> Resul
     compound document is walked. The record's path is ``"-"``.
 
     >>> identify_bytes(b"\\x89PNG\\r\\n\\x1a\\n" + bytes(64)).name
-    'Portable Network Graphics (PNG) image'
-    >>> identify_bytes(b"").status
-    'unrecognised'
+    'Portable Network Graphics (PNG)'
+    >>> identify_bytes(b"").name  # no byte contradicts text
+    'Plain text (ASCII)'
     """
     if isinstance(data, str) or not isinstance(data, (bytes, bytearray, memoryview)):
         raise TypeError(f"data must be bytes-like, not {type(data).__name__}")

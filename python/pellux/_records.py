@@ -92,7 +92,7 @@ class Result:
     >>> import pellux
     >>> r = pellux.identify("samples/png.png")
     >>> r.status, r.code, r.name, r.puid
-    ('identified', 53, 'Portable Network Graphics (PNG) image', ('fmt/11', 'fmt/12', 'fmt/13'))
+    ('identified', 504, 'Portable Network Graphics (PNG)', ('fmt/11', 'fmt/12', 'fmt/13'))
     >>> r.basis.text()
     'probe order 73: CheckPng'
     """
@@ -225,7 +225,7 @@ class Catalogue:
 
     >>> import pellux
     >>> c = pellux.catalogue()
-    >>> any(row.code == 53 for row in c.answers)
+    >>> any(row.code == 504 for row in c.answers)
     True
     """
 

@@ -1,0 +1,89 @@
+# SPDX-License-Identifier: BSD-2-Clause
+"""Surveys on a real Dask cluster of worker processes on the loopback
+interface: the records must be the tool's, in the tool's order, every path
+exactly once, also when a worker dies in the middle."""
+
+from __future__ import annotations
+
+import os
+import signal
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+distributed = pytest.importorskip("distributed")
+
+import pellux  # noqa: E402
+from conftest import lines, tool_output  # noqa: E402
+
+@pytest.fixture(scope="module")
+def client():
+    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=2, host="127.0.0.1",
+                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        yield client
+
+
+def test_survey_of_samples_and_a_tree_is_the_tools_json(tool, client, samples, big_tree):
+    expected = tool_output(tool, "--json", samples, big_tree)
+    records = pellux.survey([samples, big_tree], client, batch=97)
+    assert lines(records) == expected
+    assert {r.status for r in records} >= {"identified", "unrecognised", "empty"}
+
+
+def test_survey_as_a_data_frame(client, samples):
+    pandas = pytest.importorskip("pandas")
+    frame = pellux.survey([samples], client, batch=50, frame=True)
+    assert isinstance(frame, pandas.DataFrame)
+    assert list(frame["path"]) == [r.path for r in pellux.walk(samples)]
+    assert list(frame.columns)[:3] == ["path", "code", "version"]
+
+
+@pytest.mark.parametrize("form", ["--json", "--csv"])
+def test_command_writes_the_tools_output(tool, client, samples, big_tree, tmp_path, form):
+    listing = tmp_path / "list"
+    listing.write_bytes(f"{big_tree}/f000\r\n\n{samples}/png.png\nmissing\n".encode())
+    arguments = [form, samples, "--files-from", str(listing)]
+    # The package under test, installed or from the source tree.
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(
+        [str(Path(pellux.__file__).parents[1]), os.environ.get("PYTHONPATH", "")]))
+    run = subprocess.run([sys.executable, "-m", "pellux.survey", "--scheduler", client.scheduler.address,
+                          *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+    assert run.returncode == 1, run.stderr.decode()  # "missing" is not read
+    assert run.stdout.split(b"\n")[:-1] == tool_output(tool, *arguments)
+    assert b"missing: No such file or directory" in run.stderr
+
+
+class KillOnce(distributed.WorkerPlugin):
+    """Kills its worker's process (SIGKILL) as the worker starts a task,
+    once in the whole cluster: the marker file says it happened."""
+
+    def __init__(self, marker: str, after: int):
+        self.marker = marker
+        self.after = after
+        self.started = 0
+
+    def transition(self, key, start, finish, **kwargs):
+        if finish != "executing":
+            return
+        self.started += 1
+        if self.started < self.after:
+            return
+        try:
+            os.close(os.open(self.marker, os.O_CREAT | os.O_EXCL | os.O_WRONLY))
+        except FileExistsError:
+            return
+        os.kill(os.getpid(), signal.SIGKILL)
+
+
+def test_a_worker_killed_mid_survey_loses_no_file(tool, samples, big_tree, tmp_path):
+    marker = tmp_path / "killed"
+    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1, host="127.0.0.1",
+                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        client.register_worker_plugin(KillOnce(str(marker), after=3), name="kill-once")
+        records = pellux.survey([samples, big_tree], client, batch=25)
+    assert marker.exists(), "no worker was killed"
+    assert lines(records) == tool_output(tool, "--json", samples, big_tree)
+    paths = [r.path for r in records]
+    assert len(paths) == len(set(paths))
