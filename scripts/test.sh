@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The whole test suite: the Linux build, the sanitizer build (AddressSanitizer
 # and UBSan, header tail poisoned), ThreadSanitizer (concurrent calls), the
-# 32-bit Windows DLL under Wine, the Debian packages (built, checked with
-# lintian, installed, used and removed), the release build (profile
-# feedback), and a bounded fuzzing run of every fuzz target (a minute each).
+# 32-bit Windows DLL under Wine, the Python package (installed offline into a
+# virtual environment, tested with pytest on a local Dask cluster), the
+# Debian packages (built, checked with lintian, installed, used and removed),
+# the release build (profile feedback), and a bounded fuzzing run of every
+# fuzz target (a minute each).
 #
 # The real-file tests read the corpus PELLUX_CORPUS_DIR names (default
 # ../shared/corpus beside the tree, when it is there); without one they do

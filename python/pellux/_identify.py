@@ -83,7 +83,21 @@ def _new_description() -> C.PelluxDescription:
 
 
 def _describe(code: int, version: int, basis: C.PelluxResult | None) -> Description | None:
+    if basis is None:
+        return _describe_cached(code, version, None)
+    # What a description follows of the basis: its step, its name, the
+    # sibling's identifier.
+    return _describe_cached(code, version, (basis.basis, basis.basisName, basis.sibling, basis.refinement))
+
+
+@lru_cache(maxsize=4096)
+def _describe_cached(code: int, version: int, key: tuple[int, bytes, int, bytes] | None) -> Description | None:
     d = _new_description()
+    basis = None
+    if key is not None:
+        basis = _new_result()
+        basis.code, basis.version = code, version
+        basis.basis, basis.basisName, basis.sibling, basis.refinement = key
     pointer = ctypes.byref(basis) if basis is not None else None
     if C.library().PelluxDescribe(code, version, pointer, ctypes.byref(d)) != 1:
         return None

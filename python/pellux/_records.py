@@ -5,6 +5,7 @@ records, and their JSON Lines and CSV forms."""
 from __future__ import annotations
 
 from dataclasses import dataclass
+from functools import lru_cache
 
 from ._text import csv_escaped_path, csv_field, json_string
 
@@ -34,6 +35,10 @@ class Basis:
     position: int | None = None
     refinement: str | None = None
     identifier: int | None = None
+
+    def __reduce__(self):
+        # Field values only: records cross from the workers by the thousand.
+        return (Basis, (self.step, self.name, self.position, self.refinement, self.identifier))
 
     def text(self) -> str:
         """The basis in one line, as the tool's CSV writes it."""
@@ -113,6 +118,9 @@ class Result:
     status: str
     error: str | None = None
 
+    def __reduce__(self):
+        return (Result, tuple(getattr(self, name) for name in _RESULT_FIELDS))
+
     @property
     def identified(self) -> bool:
         """Whether a format was recognised (``status == "identified"``)."""
@@ -163,6 +171,9 @@ class Result:
             csv_field(";".join(self.warnings)),
         )
         return ",".join(fields)
+
+
+_RESULT_FIELDS = tuple(Result.__dataclass_fields__)
 
 
 def _number_or_empty(value: int | None) -> str:
@@ -235,5 +246,10 @@ class Catalogue:
 
     def family(self, code: int) -> str | None:
         """The names of the families that list code, joined by ``"; "``, or ``None``."""
-        names = [f.name for f in self.families if code in f.codes]
-        return "; ".join(names) if names else None
+        return _families_of(self.families, code)
+
+
+@lru_cache(maxsize=1024)
+def _families_of(families: tuple[FamilyEntry, ...], code: int) -> str | None:
+    names = [f.name for f in families if code in f.codes]
+    return "; ".join(names) if names else None
