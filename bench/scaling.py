@@ -7,7 +7,7 @@ on a local Dask cluster of 1, 2 and 4 worker processes.
     bench/scaling.py [--build BUILD_DIR] [--files N] [--repeat R]
 
 BUILD_DIR (default build) holds the library, the tool and pellux_bench,
-which writes the tree (N small files, default 20000: text, HTML, noise,
+which writes the tree (N small files, default 50000: text, HTML, noise,
 compound files and the samples, 100 to a folder). The tree is read once so
 that it comes from the page cache; each figure is the best of R runs
 (default 3) of a whole scan writing JSON Lines to /dev/null. A -j value the
@@ -44,7 +44,7 @@ def best_of(repeat: int, run) -> float:
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(ROOT / "build"))
-    parser.add_argument("--files", type=int, default=20000)
+    parser.add_argument("--files", type=int, default=50000)
     parser.add_argument("--repeat", type=int, default=3)
     options = parser.parse_args()
     build = Path(options.build).resolve()

@@ -227,8 +227,10 @@ def _empty(path: bytes) -> Result:
 class _Input:
     """The input of the call in progress on this thread."""
 
-    path: bytes
-    identity: tuple[int, int] | None  # (st_dev, st_ino) of the status that found it
+    path: bytes  # the path to open
+    # (st_dev, st_ino) of the status that found the file; st_dev None where
+    # it cannot be compared (another machine that mounts the same files).
+    identity: tuple[int | None, int] | None
     follow_link: bool
     open_error: int = 0
     read_error: int = 0  # the first failed read's errno
@@ -252,8 +254,8 @@ def _open(_library_copy: bytes, _unused1: int, _unused2: int) -> int:
         return -1
     try:
         opened = os.fstat(fd)
-        same = stat.S_ISREG(opened.st_mode) and (
-            current.identity is None or current.identity == (opened.st_dev, opened.st_ino))
+        device, inode = current.identity or (None, opened.st_ino)
+        same = stat.S_ISREG(opened.st_mode) and inode == opened.st_ino and device in (None, opened.st_dev)
     except OSError:
         same = False
     if not same:
@@ -308,10 +310,13 @@ def _new_result() -> C.PelluxResult:
     return raw
 
 
-def identify_file(path: bytes, hint: int, identity: tuple[int, int] | None, follow_link: bool) -> Result:
-    """A regular file found by its status (identity), read through the procedures."""
+def identify_file(path: bytes, hint: int, identity: tuple[int | None, int] | None, follow_link: bool,
+                  open_path: bytes | None = None) -> Result:
+    """A regular file found by its status (identity), read through the
+    procedures; the record names path, and open_path (path by default) is
+    what is opened."""
     lib = C.library()
-    current = _Input(path, identity, follow_link)
+    current = _Input(open_path or path, identity, follow_link)
     _current.input = current
     raw = _new_result()
     given = path if len(path) < C.MAX_PATH else _LONG_PATH_STAND_IN

@@ -87,3 +87,17 @@ def test_a_worker_killed_mid_survey_loses_no_file(tool, samples, big_tree, tmp_p
     assert lines(records) == tool_output(tool, "--json", samples, big_tree)
     paths = [r.path for r in records]
     assert len(paths) == len(set(paths))
+
+
+def test_a_batch_opens_by_absolute_path_and_checks_the_inode(tool, samples, tmp_path, monkeypatch):
+    from pellux.survey import identify_batch
+
+    name = os.path.join(samples, "wordperfect-5.1.wp")
+    where = os.path.abspath(name)
+    inode = os.stat(where).st_ino
+    expected = tool_output(tool, "--json", name)
+    monkeypatch.chdir(tmp_path)  # a worker elsewhere: the record still names the path as given
+    kept, swapped = identify_batch([(os.fsencode(name), os.fsencode(where), inode, True),
+                                    (os.fsencode(name), os.fsencode(where), inode + 1, True)])
+    assert lines([kept]) == expected
+    assert (swapped.status, swapped.error) == ("error", "changed between its status and its open; not read")

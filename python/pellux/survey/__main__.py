@@ -9,6 +9,7 @@ identified on a Dask cluster.
 from __future__ import annotations
 
 import argparse
+import itertools
 import errno
 import os
 import sys
@@ -16,7 +17,7 @@ import sys
 from .._identify import failure
 from .._records import CSV_HEADER, Result
 from .._text import display_path
-from . import DEFAULT_BATCH, survey
+from . import DEFAULT_BATCH, survey_records
 
 EXIT_ALL_READ, EXIT_SOME_UNREAD, EXIT_USAGE = 0, 1, 2
 
@@ -75,6 +76,8 @@ def main(argv: list[str] | None = None) -> int:
         parser.error("--batch must be at least 1")
     if options.workers is not None and options.workers < 1:
         parser.error("--workers must be at least 1")
+    if not -(2**31) <= options.hint < 2**31:
+        parser.error("--hint must be a 32-bit format code")
 
     paths: list[str | bytes] = list(options.paths)
     list_failure = None
@@ -85,33 +88,40 @@ def main(argv: list[str] | None = None) -> int:
     import distributed
 
     if options.scheduler:
-        client = distributed.Client(options.scheduler)
+        try:
+            client = distributed.Client(options.scheduler)
+        except (OSError, ValueError) as error:
+            sys.stderr.write(f"pellux.survey: cannot reach the scheduler {options.scheduler}: {error}\n")
+            return EXIT_SOME_UNREAD
         cluster = None
     else:
         cluster = distributed.LocalCluster(n_workers=options.workers, processes=True, host="127.0.0.1",
                                            dashboard_address=None)
         client = distributed.Client(cluster)
-    try:
-        records = survey(paths, client, options.batch, follow_links=options.dereference, hint=options.hint)
-    finally:
-        client.close()
-        if cluster is not None:
-            cluster.close()
-    if list_failure is not None:
-        records.append(list_failure)
-
     out = sys.stdout.buffer
     if options.format == "csv":
         out.write(CSV_HEADER.encode() + b"\n")
     unread = False
-    for record in records:
-        if record.status == "error":
-            unread = True
-            out.flush()
-            sys.stderr.write(f"pellux.survey: {display_path(record.path)}: {record.error}\n")
-        line = record.to_csv() if options.format == "csv" else record.to_json()
-        out.write(line.encode("utf-8") + b"\n")
-    out.flush()
+    try:
+        records = survey_records(paths, client, options.batch, follow_links=options.dereference,
+                                 hint=options.hint)
+        for record in itertools.chain(records, [list_failure] if list_failure else []):
+            if record.status == "error":
+                unread = True
+                # Results so far first, for a reader of both streams at once.
+                out.flush()
+                sys.stderr.write(f"pellux.survey: {display_path(record.path)}: {record.error}\n")
+            line = record.to_csv() if options.format == "csv" else record.to_json()
+            out.write(line.encode("utf-8") + b"\n")
+        out.flush()
+    except Exception as error:  # a batch that failed on its last try, a lost scheduler
+        out.flush()
+        sys.stderr.write(f"pellux.survey: survey stopped: {type(error).__name__}: {error}\n")
+        return EXIT_SOME_UNREAD
+    finally:
+        client.close()
+        if cluster is not None:
+            cluster.close()
     return EXIT_SOME_UNREAD if unread else EXIT_ALL_READ
 
 
