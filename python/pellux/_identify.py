@@ -234,6 +234,10 @@ class _Input:
     follow_link: bool
     open_error: int = 0
     read_error: int = 0  # the first failed read's errno
+    # Raised in a procedure (KeyboardInterrupt, ...): a procedure cannot
+    # raise through the library, so it fails the call and this is raised
+    # once the library has returned.
+    interrupt: BaseException | None = None
 
 
 _current = threading.local()
@@ -249,14 +253,15 @@ def _open(_library_copy: bytes, _unused1: int, _unused2: int) -> int:
         link = error.errno == errno.ELOOP and not current.follow_link
         current.open_error = -1 if link else (error.errno or errno.EIO)
         return -1
-    except BaseException:
-        current.open_error = errno.EIO
+    except BaseException as error:
+        current.interrupt = error
         return -1
     try:
         opened = os.fstat(fd)
         device, inode = current.identity or (None, opened.st_ino)
         same = stat.S_ISREG(opened.st_mode) and inode == opened.st_ino and device in (None, opened.st_dev)
-    except OSError:
+    except BaseException as error:
+        _note(error)
         same = False
     if not same:
         os.close(fd)
@@ -276,17 +281,23 @@ def _read(handle: int, buffer: int, count: int) -> int:
         if current.read_error == 0:
             current.read_error = error.errno or errno.EIO
         return -1
-    except BaseException:
+    except BaseException as error:
+        _current.input.interrupt = error
         return -1
     ctypes.memmove(buffer, data, len(data))
     return len(data)
 
 
+def _note(error: BaseException) -> None:
+    if not isinstance(error, OSError):
+        _current.input.interrupt = error
+
+
 def _close(handle: int) -> int:
     try:
         os.close(handle)
-    except BaseException:
-        pass
+    except BaseException as error:
+        _note(error)
     return 0
 
 
@@ -295,7 +306,8 @@ def _seek(handle: int, offset: int, origin: int) -> int:
         return -1
     try:
         at = os.lseek(handle, offset, origin)
-    except BaseException:
+    except BaseException as error:
+        _note(error)
         return -1
     return at if at <= _INT32[1] else -1
 
@@ -324,6 +336,8 @@ def identify_file(path: bytes, hint: int, identity: tuple[int | None, int] | Non
         code = lib.PelluxIdentify(given, ctypes.byref(_PROCS), None, 0, hint, ctypes.byref(raw))
     finally:
         _current.input = None
+    if current.interrupt is not None:
+        raise current.interrupt
     if code == C.ERR_OPEN:
         if current.open_error == -1:
             return _failure(os.fsdecode(path), C.ERR_OPEN, _CHANGED)

@@ -167,3 +167,18 @@ def test_the_sibling_beside_the_library_is_held():
     library = pellux.library_path()
     assert library is not None and os.path.isabs(library)
     assert pellux.sibling_held() == os.path.exists(os.path.join(os.path.dirname(library), "TARVI.DLL"))
+
+
+def test_an_interrupt_in_a_read_reaches_the_caller(samples, monkeypatch):
+    """A KeyboardInterrupt while the library reads cannot cross the library:
+    the call fails quietly and the interrupt is raised once it returns."""
+    real_read = os.read
+
+    def interrupted(fd, count):
+        raise KeyboardInterrupt
+
+    monkeypatch.setattr(os, "read", interrupted)
+    with pytest.raises(KeyboardInterrupt):
+        pellux.identify(os.path.join(samples, "png.png"))
+    monkeypatch.setattr(os, "read", real_read)
+    assert pellux.identify(os.path.join(samples, "png.png")).status == "identified"
