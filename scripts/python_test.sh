@@ -8,6 +8,9 @@
 #   scripts/python_test.sh [BUILD_DIR]       (default build, the default preset's)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ $# -eq 0 ] && [ ! -f "$root/build/build.ninja" ]; then
+  (cd "$root" && cmake --preset default >/dev/null)
+fi
 build="$(cd "${1:-$root/build}" && pwd)"
 # Debian's interpreter, whose packages the environment sees.
 python="${PYTHON:-/usr/bin/python3}"

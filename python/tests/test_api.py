@@ -81,7 +81,8 @@ def tree(tmp_path):
     loop, a pipe and a directory reached by two links."""
     root = tmp_path / "tree"
     root.mkdir()
-    names = [b"b", b"B", b"a.txt", b"a-", b"Z", "é.wp".encode(), b"\xff\xfe", b"new\nline", b"tab\tname"]
+    names = [b"b", b"B", b"a.txt", b"a-", b"Z", "é.wp".encode(), b"\xff\xfe", b"new\nline", b"tab\tname",
+             b'quo"te,comma', b"del\x7f\x1b[31m", "\u200bzero\u0085".encode(), b"back\\slash.TXT"]
     for i, name in enumerate(names):
         (root / os.fsdecode(name)).write_bytes(b"plain text %d\n" % i * 20)
     (root / "d1" / "y").mkdir(parents=True)
@@ -98,9 +99,12 @@ def tree(tmp_path):
 
 @pytest.mark.parametrize("follow", [False, True])
 def test_walk_order_and_rules_are_the_tools(tool, tree, follow):
-    expected = tool_output(tool, "--json", *(["-L"] if follow else []), str(tree))
+    links = ["-L"] if follow else []
+    expected = tool_output(tool, "--json", *links, str(tree))
     assert lines(pellux.walk(tree, follow_links=follow)) == expected
     assert lines(pellux.walk(os.fsencode(tree), follow_links=follow)) == expected
+    csv = [pellux.CSV_HEADER] + [r.to_csv() for r in pellux.walk(tree, follow_links=follow)]
+    assert [row.encode() for row in csv] == tool_output(tool, "--csv", *links, str(tree))
 
 
 def test_walk_of_a_file_or_a_missing_root(tool, tree):
