@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchma
           binutils git build-essential debhelper devscripts lintian)
 # The Python package's tests (scripts/python_test.sh): an offline install
 # into a virtual environment, pytest, and Dask's distributed for surveys.
-packages+=(python3 python3-venv python3-pip python3-setuptools python3-pytest python3-distributed python3-pandas)
+packages+=(python3 python3-venv python3-pip python3-setuptools python3-wheel python3-pytest python3-distributed
+           python3-pandas)
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386)
 fi
