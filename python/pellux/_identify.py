@@ -190,11 +190,12 @@ def _record(path: bytes, code: int, raw: C.PelluxResult) -> Result:
     if described is None:
         described = Description(code, version, f"format code {code} (not in the answer table)", "other",
                                 "application/octet-stream", (), (), None, None, None, False)
+    # The file's extension among the format's usual ones, or a warning
+    # (two, where the evidence is weak or statistical besides).
     warnings: tuple[str, ...] = ()
-    extension = _extension(path)
-    if described.extensions and extension and extension.decode("utf-8", "surrogateescape") not in described.extensions:
-        warnings = ("extension-mismatch", "weak-evidence") if raw.evidence in _WEAK_EVIDENCE else (
-            "extension-mismatch",)
+    extension = _extension(path).decode("utf-8", "surrogateescape")
+    if described.extensions and extension and extension not in described.extensions:
+        warnings = ("extension-mismatch",) + (("weak-evidence",) if raw.evidence in _WEAK_EVIDENCE else ())
     return Result(name, code, version, described.name, catalogue().family(code), described.catalogue_name,
                   described.kind, described.mime, described.extensions, described.puid, basis, evidence,
                   warnings, "identified")
