@@ -56,6 +56,7 @@ def main() -> int:
     import distributed
 
     import pellux
+    from pellux.survey import local_cluster
 
     work = Path(tempfile.mkdtemp(prefix="pellux-scaling-"))
     rows: list[tuple[str, str]] = []
@@ -89,10 +90,9 @@ def main() -> int:
             rows.insert(0, ("pellux (serial, no -j)", f"{files / scan([str(tool), '--json', str(tree)]):,.0f}"))
 
         for workers in WORKERS:
-            with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                          host="127.0.0.1", dashboard_address=None) as cluster, \
+            with local_cluster(n_workers=workers, threads_per_worker=1) as cluster, \
                     distributed.Client(cluster) as client:
-                pellux.survey([str(ROOT / "samples")], client)  # every worker loads the library
+                client.run(pellux.version)  # every worker loads the library before the clock starts
                 seconds = best_of(options.repeat, lambda: pellux.survey([str(tree)], client))
             rows.append((f"survey, {workers} worker{'s' if workers > 1 else ''}", f"{files / seconds:,.0f}"))
     finally:

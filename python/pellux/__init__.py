@@ -12,7 +12,9 @@ WordPerfect 5.1-5.2 document ('x-fmt/394', 'x-fmt/203')
 Every result carries the fields of the ``pellux --json`` records, and
 ``Result.to_json()`` writes exactly the tool's record. Surveys of large
 collections run on a Dask cluster: :func:`pellux.survey`, or
-``python3 -m pellux.survey``.
+``python3 -m pellux.survey``. (``import pellux.survey`` binds
+``pellux.survey`` to the command's module, which is callable as the
+function is.)
 
 The library is found by ``PELLUX_LIBRARY``, then the installed
 ``libpellux.so.0``, then the repository's build tree (``build/``). Calls
@@ -27,12 +29,15 @@ from collections.abc import Iterator
 from ._identify import catalogue, describe, identify, identify_bytes, identify_file
 from ._library import LibraryNotFound, library_path, sibling_held
 from ._records import CSV_HEADER, Basis, Catalogue, Description, FamilyEntry, FormatEntry, Result
-from ._walk import FileToRead, walk_items
-# Bound after the subpackage's import, so pellux.survey is the function.
-from .survey import survey
+from ._survey import survey
+from ._walk import FileToRead, WalkedBefore, WalkWarning, walk_items
+
+# The package's version, which is the library's (a test holds them equal).
+__version__ = "0.2.0"
 
 
-def walk(root: str | bytes | os.PathLike, follow_links: bool = False, hint: int = 0) -> Iterator[Result]:
+def walk(root: str | bytes | os.PathLike, follow_links: bool = False, hint: int = 0, *,
+         walked_before: WalkedBefore | None = None) -> Iterator[Result]:
     """Identifies every file under root in the order ``pellux`` writes them.
 
     Entries of each directory come in byte order of their names, depth
@@ -40,13 +45,16 @@ def walk(root: str | bytes | os.PathLike, follow_links: bool = False, hint: int 
     follow_links is set (root itself is always followed), and so are pipes,
     devices and sockets; a directory that cannot be listed and an entry
     that cannot be examined each give a record with status ``error``. A
-    root that is a file yields that file's record.
+    root that is a file yields that file's record. A directory reached
+    again by another path (a link followed) is not walked again and gets no
+    record: walked_before is called with its path, or without one a
+    :class:`WalkWarning` is issued.
 
     >>> import pellux
     >>> next(pellux.walk("samples")).path
     'samples/access.mdb'
     """
-    for item in walk_items([root], follow_links):
+    for item in walk_items([root], follow_links, walked_before):
         if isinstance(item, FileToRead):
             yield identify_file(item.path, hint, item.identity, item.follow_link)
         else:
@@ -65,5 +73,5 @@ def version() -> str:
 
 
 __all__ = ["Basis", "CSV_HEADER", "Catalogue", "Description", "FamilyEntry", "FormatEntry", "LibraryNotFound",
-           "Result", "catalogue", "describe", "identify", "identify_bytes", "library_path", "sibling_held",
+           "Result", "WalkWarning", "catalogue", "describe", "identify", "identify_bytes", "library_path", "sibling_held",
            "survey", "version", "walk"]

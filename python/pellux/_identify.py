@@ -387,20 +387,39 @@ def identify(path: str | bytes | os.PathLike, hint: int = 0) -> Result:
     return identify_named(path_bytes(path), _check_hint(hint))
 
 
+def _leading_bytes(view: memoryview, limit: int) -> bytes:
+    """The first limit bytes of any buffer, in its logical order, copying
+    little more than those (a strided view of a large array is not copied
+    whole)."""
+    if view.c_contiguous:
+        return view.cast("B")[:limit].tobytes() if view.ndim else view.tobytes()[:limit]
+    rows = len(view)
+    row_bytes = view.nbytes // rows if rows else 0
+    if row_bytes:
+        rows = min(rows, -(-limit // row_bytes))
+    return view[:rows].tobytes()[:limit]
+
+
 def identify_bytes(data: bytes | bytearray | memoryview, hint: int = 0) -> Result:
     """Identifies a block of bytes in memory, as ``pellux --block -`` does
     standard input: only the first 65535 bytes are examined, and no
-    compound document is walked. The record's path is ``"-"``.
+    compound document is walked. The record's path is ``"-"``. data is any
+    bytes-like object (bytes, bytearray, memoryview, array, a strided
+    view), its bytes taken in their logical order.
 
     >>> identify_bytes(b"\\x89PNG\\r\\n\\x1a\\n" + bytes(64)).name
     'Portable Network Graphics (PNG)'
     >>> identify_bytes(b"").name  # no byte contradicts text
     'Plain text (ASCII)'
     """
-    if isinstance(data, str) or not isinstance(data, (bytes, bytearray, memoryview)):
-        raise TypeError(f"data must be bytes-like, not {type(data).__name__}")
+    if isinstance(data, str):
+        raise TypeError("data must be bytes-like, not str")
+    try:
+        view = memoryview(data)
+    except TypeError:
+        raise TypeError(f"data must be bytes-like, not {type(data).__name__}") from None
     hint = _check_hint(hint)
-    block = bytes(memoryview(data).cast("B")[:C.MAX_BLOCK])
+    block = _leading_bytes(view, C.MAX_BLOCK)
     raw = _new_result()
     code = C.library().PelluxIdentify(None, None, block, len(block), hint, ctypes.byref(raw))
     return _record(b"-", code, raw)

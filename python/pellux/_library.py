@@ -125,7 +125,11 @@ def _candidates() -> list[str]:
     if named:
         return [named]
     repository = Path(__file__).resolve().parent.parent.parent
-    return [SONAME, str(repository / BUILD_TREE_LIBRARY)]
+    # Only a package run from its repository has a build tree to try: an
+    # installed one would name a path that means nothing.
+    if (repository / "python" / "pyproject.toml").is_file():
+        return [SONAME, str(repository / BUILD_TREE_LIBRARY)]
+    return [SONAME]
 
 
 def _real_file_of(lib: ctypes.CDLL) -> str | None:

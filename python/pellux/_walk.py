@@ -17,7 +17,7 @@ from __future__ import annotations
 import errno
 import os
 import stat
-import sys
+import warnings
 from collections.abc import Callable, Iterable, Iterator
 from dataclasses import dataclass
 
@@ -36,22 +36,35 @@ class FileToRead:
 
 
 Item = Result | FileToRead
+# Told the path of a directory reached again in a run (it is not walked again).
+WalkedBefore = Callable[[bytes], None]
+
+
+class WalkWarning(UserWarning):
+    """A directory reached again by another path in one walk: not walked
+    again, and no record for it."""
 
 
 def _join(directory: bytes, name: bytes) -> bytes:
     return directory + name if directory.endswith(b"/") else directory + b"/" + name
 
 
-def _already_walked(path: bytes) -> None:
-    print(f"pellux: {display_path(path)}: directory already searched, not searched again", file=sys.stderr)
+def already_walked_message(path: bytes) -> str:
+    return f"{display_path(path)}: directory already searched, not searched again"
+
+
+def _warn_walked_before(path: bytes) -> None:
+    # A library does not write to stderr itself: a warning can be shown,
+    # filtered or turned into an error by the program that walks.
+    warnings.warn(already_walked_message(path), WalkWarning, stacklevel=2)
 
 
 class Walker:
     """One run's walk over any number of named paths."""
 
-    def __init__(self, follow_links: bool = False, walked_before: Callable[[bytes], None] = _already_walked):
+    def __init__(self, follow_links: bool = False, walked_before: WalkedBefore | None = None):
         self.follow_links = follow_links
-        self.walked_before = walked_before
+        self.walked_before = walked_before or _warn_walked_before
         self._entered: set[tuple[int, int]] = set()  # the directories walked in this run
 
     def named(self, path: bytes) -> Iterator[Item]:
@@ -117,8 +130,9 @@ class Walker:
                     yield from enter(child, child_identity)
 
 
-def walk_items(paths: Iterable[str | bytes | os.PathLike], follow_links: bool = False) -> Iterator[Item]:
+def walk_items(paths: Iterable[str | bytes | os.PathLike], follow_links: bool = False,
+               walked_before: WalkedBefore | None = None) -> Iterator[Item]:
     """The records and files to read of one run over paths, in order."""
-    walker = Walker(follow_links)
+    walker = Walker(follow_links, walked_before)
     for path in paths:
         yield from walker.named(path_bytes(path))

@@ -4,9 +4,13 @@ byte for byte the tool's."""
 
 from __future__ import annotations
 
+import ctypes.util
 import json
 import os
 import random
+import shutil
+import subprocess
+import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -97,6 +101,7 @@ def tree(tmp_path):
     return root
 
 
+@pytest.mark.filterwarnings("ignore::pellux.WalkWarning")
 @pytest.mark.parametrize("follow", [False, True])
 def test_walk_order_and_rules_are_the_tools(tool, tree, follow):
     links = ["-L"] if follow else []
@@ -186,3 +191,67 @@ def test_an_interrupt_in_a_read_reaches_the_caller(samples, monkeypatch):
         pellux.identify(os.path.join(samples, "png.png"))
     monkeypatch.setattr(os, "read", real_read)
     assert pellux.identify(os.path.join(samples, "png.png")).status == "identified"
+
+
+def test_a_directory_reached_again_is_a_warning_or_the_callers_callback(tree):
+    with pytest.warns(pellux.WalkWarning, match="link-to-dir: directory already searched"):
+        plain = list(pellux.walk(tree, follow_links=True))
+    told = []
+    assert list(pellux.walk(tree, follow_links=True, walked_before=told.append)) == plain
+    assert told == [os.fsencode(tree / "link-to-dir"), os.fsencode(tree / "zz-again")]
+
+
+def test_identify_bytes_takes_any_buffer_in_its_logical_order(samples):
+    import array
+
+    data = (Path(samples, "png.png").read_bytes() + bytes(4000))[:4000]
+    expected = pellux.identify_bytes(data)
+    interleaved = bytes(b for pair in zip(data, bytes(len(data))) for b in pair)
+    row_then_gap = b"".join(data[i:i + 100] + bytes(100) for i in range(0, 4000, 100))
+    for given in (array.array("B", data), memoryview(interleaved)[::2], memoryview(data).cast("B", (40, 100)),
+                  memoryview(row_then_gap).cast("B", (80, 100))[::2]):
+        assert pellux.identify_bytes(given) == expected, given
+    wide = memoryview(bytes(3) + data + bytes(200_000))[3::1]  # an offset view of more than a block
+    assert pellux.identify_bytes(wide) == expected
+
+
+def test_the_package_version_is_the_librarys():
+    assert pellux.__version__ == pellux.version()
+
+
+def _found_library(cwd: Path, package: Path, **variables: str) -> subprocess.CompletedProcess:
+    """What a fresh interpreter importing package from cwd loads, with none
+    of the variables that steer the search but those given."""
+    code = "import pellux\ntry:\n    print(pellux.library_path())\nexcept pellux.LibraryNotFound as e:\n" \
+           "    print('not found:', e)\n"
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("PELLUX_LIBRARY", "LD_LIBRARY_PATH", "PYTHONPATH")}
+    return subprocess.run([sys.executable, "-c", code], cwd=cwd, capture_output=True, text=True, check=True,
+                          env=dict(environment, PYTHONPATH=str(package), **variables))
+
+
+def _installed_library() -> str | None:
+    return ctypes.util.find_library("pellux")
+
+
+def test_library_found_by_soname_through_the_loader_path(tmp_path):
+    from conftest import BUILD
+
+    package = Path(pellux.__file__).parents[1]
+    run = _found_library(tmp_path, package, LD_LIBRARY_PATH=str(BUILD))
+    assert run.stdout.strip() == os.path.realpath(BUILD / "libpellux.so.0")
+
+
+def test_library_found_in_the_build_tree_then_not_at_all(tmp_path):
+    from conftest import BUILD, REPOSITORY
+
+    if _installed_library():
+        pytest.skip("an installed libpellux.so.0 comes before the build tree")
+    if BUILD.resolve() != (REPOSITORY / "build").resolve():
+        pytest.skip("the build tree under test is not the repository's build/")
+    run = _found_library(tmp_path, REPOSITORY / "python")
+    assert run.stdout.strip() == os.path.realpath(BUILD / "libpellux.so.0")
+    # The same package outside any repository: no build tree is tried.
+    shutil.copytree(REPOSITORY / "python" / "pellux", tmp_path / "elsewhere" / "pellux")
+    run = _found_library(tmp_path, tmp_path / "elsewhere")
+    assert run.stdout.startswith("not found: ") and "build" not in run.stdout, run.stdout

@@ -16,13 +16,35 @@ import pytest
 distributed = pytest.importorskip("distributed")
 
 import pellux  # noqa: E402
+from pellux.survey import identify_batch, local_cluster  # noqa: E402
 from conftest import lines, tool_output  # noqa: E402
+
 
 @pytest.fixture(scope="module")
 def client():
-    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=2, host="127.0.0.1",
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+    with local_cluster(n_workers=2, threads_per_worker=2) as cluster, distributed.Client(cluster) as client:
         yield client
+
+
+def _package_environment() -> dict:
+    # The package under test, installed or from the source tree.
+    return dict(os.environ, PYTHONPATH=os.pathsep.join(
+        [str(Path(pellux.__file__).parents[1]), os.environ.get("PYTHONPATH", "")]))
+
+
+def _command(*arguments, **options) -> subprocess.CompletedProcess:
+    return subprocess.run([sys.executable, "-m", "pellux.survey", *arguments], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=_package_environment(), **options)
+
+
+def test_a_local_cluster_listens_on_loopback_only(client):
+    import psutil
+
+    pids = [os.getpid(), *client.run(os.getpid).values()]
+    listening = [c.laddr for pid in pids for c in psutil.Process(pid).connections("inet")
+                 if c.status == psutil.CONN_LISTEN]
+    assert len(listening) >= 2 + 2 * 2  # scheduler, dashboard; each worker and its web server
+    assert {address.ip for address in listening} == {"127.0.0.1"}, listening
 
 
 def test_survey_of_samples_and_a_tree_is_the_tools_json(tool, client, samples, big_tree):
@@ -45,14 +67,31 @@ def test_command_writes_the_tools_output(tool, client, samples, big_tree, tmp_pa
     listing = tmp_path / "list"
     listing.write_bytes(f"{big_tree}/f000\r\n\n{samples}/png.png\nmissing\n".encode())
     arguments = [form, samples, "--files-from", str(listing)]
-    # The package under test, installed or from the source tree.
-    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(
-        [str(Path(pellux.__file__).parents[1]), os.environ.get("PYTHONPATH", "")]))
-    run = subprocess.run([sys.executable, "-m", "pellux.survey", "--scheduler", client.scheduler.address,
-                          *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+    run = _command("--scheduler", client.scheduler.address, "--batch", "7", *arguments)
     assert run.returncode == 1, run.stderr.decode()  # "missing" is not read
     assert run.stdout.split(b"\n")[:-1] == tool_output(tool, *arguments)
-    assert b"missing: No such file or directory" in run.stderr
+    assert b"pellux.survey: missing: No such file or directory" in run.stderr
+
+
+def test_command_on_its_own_local_cluster(tool, samples, tmp_path):
+    (tmp_path / "again").symlink_to(os.path.abspath(samples))
+    run = _command("--workers", "1", "-L", samples, str(tmp_path))
+    assert run.returncode == 0, run.stderr.decode()
+    assert run.stdout.split(b"\n")[:-1] == tool_output(tool, "--json", "-L", samples, str(tmp_path))
+    assert f"pellux.survey: {tmp_path}/again: directory already searched".encode() in run.stderr
+
+
+def test_command_exit_codes_for_a_closed_pipe_and_an_unreachable_scheduler(client, samples, big_tree):
+    with subprocess.Popen([sys.executable, "-m", "pellux.survey", "--scheduler", client.scheduler.address,
+                           samples, big_tree], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=_package_environment()) as reader:
+        reader.stdout.readline()
+        reader.stdout.close()  # as head does once it has its lines
+        assert reader.wait(timeout=120) == 141
+        assert reader.stderr.read() == b""
+    unreachable = _command("--scheduler", "tcp://127.0.0.1:9", samples, timeout=120)
+    assert unreachable.returncode == 3
+    assert unreachable.stderr.startswith(b"pellux.survey: cannot reach the scheduler tcp://127.0.0.1:9")
 
 
 class KillOnce(distributed.WorkerPlugin):
@@ -79,8 +118,7 @@ class KillOnce(distributed.WorkerPlugin):
 
 def test_a_worker_killed_mid_survey_loses_no_file(tool, samples, big_tree, tmp_path):
     marker = tmp_path / "killed"
-    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1, host="127.0.0.1",
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+    with local_cluster(n_workers=2, threads_per_worker=1) as cluster, distributed.Client(cluster) as client:
         client.register_worker_plugin(KillOnce(str(marker), after=3), name="kill-once")
         records = pellux.survey([samples, big_tree], client, batch=25)
     assert marker.exists(), "no worker was killed"
@@ -90,8 +128,6 @@ def test_a_worker_killed_mid_survey_loses_no_file(tool, samples, big_tree, tmp_p
 
 
 def test_a_batch_opens_by_absolute_path_and_checks_the_inode(tool, samples, tmp_path, monkeypatch):
-    from pellux.survey import identify_batch
-
     name = os.path.join(samples, "wordperfect-5.1.wp")
     where = os.path.abspath(name)
     inode = os.stat(where).st_ino

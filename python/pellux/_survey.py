@@ -19,9 +19,9 @@ from collections import deque
 from collections.abc import Iterable, Iterator, Sequence
 from typing import TYPE_CHECKING, Any
 
-from .._identify import identify_file, _check_hint
-from .._records import Result
-from .._walk import FileToRead, Item, walk_items
+from ._identify import identify_file, _check_hint
+from ._records import Result
+from ._walk import FileToRead, Item, WalkedBefore, walk_items
 
 if TYPE_CHECKING:
     import distributed
@@ -72,8 +72,20 @@ def _client_or_local(client: distributed.Client | None) -> tuple[Any, Any]:
     try:
         return distributed.default_client(), None
     except ValueError:
-        cluster = distributed.LocalCluster(processes=True, host="127.0.0.1", dashboard_address=None)
+        cluster = local_cluster()
         return distributed.Client(cluster), cluster
+
+
+def local_cluster(**options: Any) -> distributed.LocalCluster:
+    """A cluster of worker processes on this machine that listens on the
+    loopback interface only: the scheduler, the workers and their
+    diagnostic web servers (which distributed otherwise opens on every
+    interface, also when asked for no dashboard). options go to
+    ``distributed.LocalCluster`` (n_workers, threads_per_worker, ...)."""
+    import distributed
+
+    return distributed.LocalCluster(processes=True, host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                                    worker_dashboard_address="127.0.0.1:0", **options)
 
 
 def _check(paths: object, batch: object, hint: object) -> int:
@@ -88,10 +100,11 @@ def _check(paths: object, batch: object, hint: object) -> int:
 
 def survey_records(paths: Iterable[str | bytes | os.PathLike], client: distributed.Client,
                    batch: int = DEFAULT_BATCH, *, follow_links: bool = False, hint: int = 0,
-                   retries: int = DEFAULT_RETRIES) -> Iterator[Result]:
+                   retries: int = DEFAULT_RETRIES, walked_before: WalkedBefore | None = None) -> Iterator[Result]:
     """The records of a survey, in the tool's order, as their batches come
     back: the walk goes on while the workers identify, with a bounded
-    window of batches in flight."""
+    window of batches in flight. walked_before is told of a directory met
+    again (see :func:`pellux.walk`)."""
     hint = _check(paths, batch, hint)
     cwd = os.fsencode(os.getcwd())
     window = max(1, BATCHES_PER_THREAD * sum(client.nthreads().values()))
@@ -113,7 +126,7 @@ def survey_records(paths: Iterable[str | bytes | os.PathLike], client: distribut
         for item in segment:
             yield next(identified) if isinstance(item, FileToRead) else item
 
-    for item in walk_items(paths, follow_links):
+    for item in walk_items(paths, follow_links, walked_before):
         items.append(item)
         if isinstance(item, FileToRead):
             files.append(_entry(item, cwd))
