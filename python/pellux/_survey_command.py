@@ -39,7 +39,8 @@ def _parser() -> argparse.ArgumentParser:
         epilog="Without --scheduler a local cluster of worker processes is started for the run, listening on "
                "the loopback interface only. Exit status: 0 when every path was read, 1 when some could not "
                "be, 2 for a usage error, 3 when the scheduler could not be reached or the survey stopped "
-               "before its end (records so far are written), 130 when interrupted (SIGINT).")
+               "before its end (records so far are written), 130 when interrupted (SIGINT), 141 when the reader "
+               "of standard output has gone.")
     parser.add_argument("paths", nargs="*", metavar="PATH", help="files and directories to identify")
     parser.add_argument("--scheduler", metavar="ADDRESS", help="the Dask scheduler, e.g. tcp://head:8786")
     parser.add_argument("--files-from", metavar="FILE",
