@@ -162,15 +162,20 @@ def _flush_quietly(out) -> None:
         pass
 
 
+def _list_failure(listing: Listing | None) -> Iterator[Result]:
+    """The list's own failure, if reading it failed: asked once the walk
+    that read the list is done."""
+    if listing is not None and listing.failure is not None:
+        yield listing.failure
+
+
 def _write(options: argparse.Namespace, paths, listing: Listing | None, client, out) -> int:
     if options.format == "csv":
         out.write(CSV_HEADER.encode() + b"\n")
     unread = False
     records = survey_records(paths, client, options.batch, follow_links=options.dereference,
                              hint=options.hint, walked_before=lambda path: _report(already_walked_message(path)))
-    # The list's own failure, if reading it failed, once the walk is done.
-    tail = (r for r in [listing.failure if listing else None] if r is not None)
-    for record in itertools.chain(records, tail):
+    for record in itertools.chain(records, _list_failure(listing)):
         if record.status == "error":
             unread = True
             # Results so far first, for a reader of both streams at once.

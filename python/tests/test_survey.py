@@ -75,9 +75,11 @@ def test_command_writes_the_tools_output(tool, client, samples, big_tree, tmp_pa
 
 def test_command_on_its_own_local_cluster(tool, samples, tmp_path):
     (tmp_path / "again").symlink_to(os.path.abspath(samples))
-    run = _command("--workers", "1", "-L", samples, str(tmp_path))
-    assert run.returncode == 0, run.stderr.decode()
-    assert run.stdout.split(b"\n")[:-1] == tool_output(tool, "--json", "-L", samples, str(tmp_path))
+    # A list that cannot be read (a directory): its record comes after the walk's.
+    arguments = ["-L", samples, str(tmp_path), "--files-from", str(tmp_path)]
+    run = _command("--workers", "1", *arguments)
+    assert run.returncode == 1, run.stderr.decode()
+    assert run.stdout.split(b"\n")[:-1] == tool_output(tool, "--json", *arguments)
     assert f"pellux.survey: {tmp_path}/again: directory already searched".encode() in run.stderr
 
 
