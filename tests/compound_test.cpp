@@ -811,6 +811,52 @@ TEST(HostileNumbers, LongWalksAgreeWithTheLinkByLinkWalk) {
     inputSource = saved;
 }
 
+namespace {
+
+// FAT sector k of a file of 13 sectors holds links k * 1000, k * 1000 + 1,
+// ...; sector 11 lies past the end, so its read delivers nothing and the
+// buffer keeps the bytes of the sector it held before.
+std::int32_t shortFilePosition = 0;
+std::int32_t ShortFileSeekTo(std::int32_t offset) {
+    shortFilePosition = offset;
+    return offset;
+}
+std::int32_t ShortFileRead(void* buffer, std::int32_t count) {
+    const std::int32_t sector = shortFilePosition / kSectorSize - 1;
+    if (sector == 11) return 0;
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    for (std::int32_t i = 0; i + 4 <= count; i += 4) {
+        const std::int32_t link = sector * 1000 + i / 4;
+        std::memcpy(bytes + i, &link, 4);
+    }
+    return count;
+}
+
+// Looks up links in FAT sectors 10 and 12 alternately, past the point where
+// kept copies replace reads, then one in 11 behind 10 and again behind 12.
+std::int32_t LinkReadBehindTwoSectors(FatSectorCopy* copies) {
+    std::vector<std::int32_t> list = FatList({10, 11, 12});
+    FatCache* cache = PrepareFatCache(3, ShortFileSeekTo, ShortFileRead, copies);
+    for (int k = 0; k < 300; ++k) {
+        NextSector(cache, 5, list.data());
+        NextSector(cache, 2 * 128 + 5, list.data());
+    }
+    NextSector(cache, 5, list.data());
+    NextSector(cache, 128 + 7, list.data());
+    NextSector(cache, 2 * 128 + 5, list.data());
+    return NextSector(cache, 128 + 7, list.data());
+}
+
+}  // namespace
+
+TEST(HostileNumbers, AShortFatReadIsNotReplayedFromAnEarlierCopy) {
+    // A read again of sector 11 leaves the link of sector 12 in the buffer,
+    // the last sector read; its kept copy would have held sector 10's.
+    const ClaimedProbeBuffers large;
+    EXPECT_EQ(LinkReadBehindTwoSectors(large.get()->fatSectorCopies), 12007);
+    EXPECT_EQ(LinkReadBehindTwoSectors(nullptr), 12007);
+}
+
 // What a probe cost.
 struct Cost {
     double milliseconds;

@@ -70,12 +70,15 @@ void LoadFatSector(FatCache* cache, std::int32_t q, std::int32_t f) {
         std::memcpy(fatCacheBuffer, cache->buffer, kSectorSize);
         cache->buffer = fatCacheBuffer;
     }
-    ReadAt(SectorOffset(f), cache->buffer, kSectorSize, cache->seekTo, cache->read);
+    const std::int32_t got = ReadAt(SectorOffset(f), cache->buffer, kSectorSize, cache->seekTo, cache->read);
     ++cache->sectorReads;
     if (copy == nullptr) return;
+    // Only a whole sector is kept: after a short read the buffer's tail is
+    // whatever sector it held before, which a later read of f would not
+    // deliver again, so f is read again each time.
     copy->sector = f;
-    copy->held = true;
-    std::memcpy(copy->bytes, cache->buffer, kSectorSize);
+    copy->held = got == kSectorSize;
+    if (copy->held) std::memcpy(copy->bytes, cache->buffer, kSectorSize);
 }
 
 }  // namespace
