@@ -223,11 +223,11 @@ private:
         }
     }
 
-    // A claim's files, in order; those a stop signal came before are left
-    // unbegun and said so.
+    // A claim's files, in order; those a stop signal or a failed output
+    // came before are left unbegun and said so.
     void Identify(const std::vector<std::uint64_t>& claimed) {
         for (const std::uint64_t position : claimed) {
-            if (StopSignal() != 0) {
+            if (StopSignal() != 0 || cancelled_.load()) {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 unbegun_ = std::min(unbegun_, position);
                 taken_ready_.notify_one();
