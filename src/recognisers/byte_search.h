@@ -117,7 +117,14 @@ inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int3
 // each stop). blockAt and matchesAt are as for FindFirstAt; the bytes they
 // look at must not change while the scan runs. Next(from) answers what
 // FindFirstAt(h, from, to, blockAt, matchesAt) would.
-template <typename BlockAt, typename MatchesAt>
+//
+// With Marks::Candidates, blockAt marks more positions than matchesAt
+// accepts (every lead byte of a pair, say), and matchesAt picks the stops
+// among them: one comparison per block finds the few candidates, where the
+// exact test of every lane would cost several.
+enum class Marks { Exact, Candidates };
+
+template <typename BlockAt, typename MatchesAt, Marks kMarks = Marks::Exact>
 class Stops {
 public:
     Stops(const HeaderView h, std::int32_t to, BlockAt blockAt, MatchesAt matchesAt)
@@ -136,13 +143,14 @@ private:
     std::int32_t LookFrom(std::int32_t k) {
 #if defined(PELLUX_SCAN_BLOCKS)
         for (; k + 64 <= to_; k += 64) {
-            const std::uint64_t marks = MarksOf64(blockAt_, p_ + k);
+            const std::uint64_t marks = Kept(k, MarksOf64(blockAt_, p_ + k));
             if (marks != 0) return Hold(k, k + 64, marks);
         }
         // Fewer than 64 bytes are left: all of them at once.
         const std::int32_t from = k;
         std::uint64_t mask = 0;
         for (; k + kBlockBytes <= to_; k += kBlockBytes) mask |= Lanes(blockAt_(p_ + k)) << (k - from);
+        mask = Kept(from, mask);
         for (; k < to_; ++k) {
             if (matchesAt_(p_, k)) mask |= std::uint64_t{1} << (k - from);
         }
@@ -157,6 +165,21 @@ private:
     }
 
 #if defined(PELLUX_SCAN_BLOCKS)
+    // The marks from base on that are stops.
+    std::uint64_t Kept(std::int32_t base, std::uint64_t marks) const {
+        if constexpr (kMarks == Marks::Candidates) {
+            std::uint64_t kept = 0;
+            for (std::uint64_t m = marks; m != 0; m &= m - 1) {
+                const std::int32_t bit = __builtin_ctzll(m);
+                if (matchesAt_(p_, base + bit)) kept |= std::uint64_t{1} << bit;
+            }
+            return kept;
+        } else {
+            (void)base;
+            return marks;
+        }
+    }
+
     std::int32_t Hold(std::int32_t base, std::int32_t limit, std::uint64_t mask) {
         base_ = base;
         limit_ = limit;
@@ -175,15 +198,16 @@ private:
     std::uint64_t mask_ = 0;
 };
 
-// A lead byte and a test of the byte behind it, for LeadStops. Follows has
-// a call on a byte and, where blocks are compared, one that marks a block's
-// bytes the test passes.
+// A lead byte and a test of the byte behind it, for LeadStops. Follows is
+// called on a byte. Blocks mark the leads alone, as candidates: leads are
+// few, and the test of a block's followers would cost more than the test of
+// the few followers one at a time.
 template <typename Follows>
 struct LeadThen {
     std::uint8_t lead;
     Follows follows;
 #if defined(PELLUX_SCAN_BLOCKS)
-    Block operator()(const std::uint8_t* at) const { return And(Equal(Load(at), lead), follows(Load(at + 1))); }
+    Block operator()(const std::uint8_t* at) const { return Equal(Load(at), lead); }
 #endif
     bool operator()(const std::uint8_t* p, std::int32_t k) const { return p[k] == lead && follows(p[k + 1]); }
 };
@@ -217,7 +241,7 @@ private:
     const std::uint8_t* p_;
     std::int32_t to_;
     LeadThen<Follows> pair_;
-    Stops<LeadThen<Follows>, LeadThen<Follows>> blocks_;
+    Stops<LeadThen<Follows>, LeadThen<Follows>, Marks::Candidates> blocks_;
     std::int32_t failedLeads_ = 0;
 };
 
@@ -225,13 +249,6 @@ private:
 template <std::size_t N>
 struct OneOf {
     std::uint8_t values[N];
-#if defined(PELLUX_SCAN_BLOCKS)
-    Block operator()(Block v) const {
-        Block m = Equal(v, values[0]);
-        for (std::size_t k = 1; k < N; ++k) m = Or(m, Equal(v, values[k]));
-        return m;
-    }
-#endif
     bool operator()(std::uint8_t c) const {
         for (const std::uint8_t v : values) {
             if (c == v) return true;

@@ -50,12 +50,6 @@ constexpr std::int32_t kPeachTextKeywordSkip = 2;
 // with another byte behind it can be passed with that byte.
 struct PeachTextFollower {
     std::uint8_t escape;
-#if defined(PELLUX_SCAN_BLOCKS)
-    search::Block operator()(search::Block v) const {
-        using namespace search;
-        return Or(And(AtLeast(v, 'C'), AtMost(v, 'T')), Equal(v, escape));
-    }
-#endif
     bool operator()(std::uint8_t c) const { return (c >= 'C' && c <= 'T') || c == escape; }
 };
 static_assert([] {
