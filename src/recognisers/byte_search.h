@@ -328,14 +328,16 @@ struct BytePair {
     std::uint8_t second;
 };
 
+// Blocks mark a's first byte alone, as a candidate (see LeadThen), and b
+// whole: a's first byte is rare, b's may be common (a dot in text), and a
+// candidate costs a test of its own.
 struct EitherPair {
     BytePair a;
     BytePair b;
 #if defined(PELLUX_SCAN_BLOCKS)
     Block operator()(const std::uint8_t* at) const {
         const Block v = Load(at);
-        const Block next = Load(at + 1);
-        return Or(And(Equal(v, a.first), Equal(next, a.second)), And(Equal(v, b.first), Equal(next, b.second)));
+        return Or(Equal(v, a.first), And(Equal(v, b.first), Equal(Load(at + 1), b.second)));
     }
 #endif
     bool operator()(const std::uint8_t* p, std::int32_t k) const {
@@ -343,10 +345,12 @@ struct EitherPair {
     }
 };
 
-// The positions k below to where bytes k and k + 1 are a or b. Byte to is
-// read as the second of byte to - 1: the caller keeps to < h.size().
-inline Stops<EitherPair, EitherPair> PairStops(const HeaderView h, std::int32_t to, BytePair a, BytePair b) {
-    return Stops<EitherPair, EitherPair>(h, to, EitherPair{a, b}, EitherPair{a, b});
+// The positions k below to where bytes k and k + 1 are a or b, a's first
+// byte being the rare one. Byte to is read as the second of byte to - 1:
+// the caller keeps to < h.size().
+inline Stops<EitherPair, EitherPair, Marks::Candidates> PairStops(const HeaderView h, std::int32_t to, BytePair a,
+                                                                  BytePair b) {
+    return Stops<EitherPair, EitherPair, Marks::Candidates>(h, to, EitherPair{a, b}, EitherPair{a, b});
 }
 
 // How many positions k in [from, to) hold a followed by b. Byte to is read
