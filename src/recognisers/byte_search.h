@@ -266,6 +266,7 @@ inline std::int32_t FindFirst(const HeaderView h, std::int32_t from, std::int32_
 #if defined(PELLUX_SCAN_BLOCKS)
     const auto blockAt = [&blockMatches](const std::uint8_t* at) { return blockMatches(Load(at)); };
 #else
+    (void)blockMatches;
     const auto blockAt = nullptr;
 #endif
     return FindFirstAt(h, from, to, blockAt, [&byteMatches](const std::uint8_t* p, std::int32_t k) {

@@ -2,6 +2,7 @@
 // WordStar: the 128-byte header of versions 5.0 to 7.0, the headerless
 // documents of 3.x and 4.0 (dot commands, 0x1D records, soft-spaced word
 // ends), WordStar 2000, and WordStar for Windows with its relatives.
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/context.h"
@@ -124,18 +125,14 @@ bool IsWordStarStop(const std::uint8_t* p, std::int32_t k) {
 }
 
 #if defined(PELLUX_SCAN_BLOCKS)
-// IsWordStarStop for a block of positions.
-struct WordStarStopBlock {
+// The dots and 1Ds of a block, as candidates for IsWordStarStop: both are
+// rare in binary data and dots few in text, so the test of the bytes around
+// each is left to the candidates.
+struct WordStarCandidateBlock {
     search::Block operator()(const std::uint8_t* at) const {
         using namespace search;
         const Block v = Load(at);
-        const Block dot = Equal(v, kDot);
-        const Block mark = And(Equal(v, kRecordMark), Equal(Load(at + 2), 0));
-        const Block before = Load(at - 1);
-        const Block after = Load(at + 1);
-        const Block atLineStart = Or(Equal(before, 0x0A), Equal(before, 0x8A));
-        const Block takesMark = Or(Equal(after, kDot), Equal(after, kRecordMark));
-        return Or(mark, And(dot, Or(atLineStart, takesMark)));
+        return Or(Equal(v, kDot), Equal(v, kRecordMark));
     }
 };
 #endif
@@ -144,11 +141,13 @@ struct WordStarStopBlock {
 // caller keeps to + 1 < h.size().
 auto WordStarStops(const HeaderView h, std::int32_t to) {
 #if defined(PELLUX_SCAN_BLOCKS)
-    const WordStarStopBlock blockAt;
+    WordStarCandidateBlock blockAt;
 #else
-    const auto blockAt = nullptr;
+    std::nullptr_t blockAt = nullptr;
 #endif
-    return search::Stops(h, to, blockAt, [](const std::uint8_t* p, std::int32_t k) { return IsWordStarStop(p, k); });
+    auto matchesAt = [](const std::uint8_t* p, std::int32_t k) { return IsWordStarStop(p, k); };
+    return search::Stops<decltype(blockAt), decltype(matchesAt), search::Marks::Candidates>(h, to, blockAt,
+                                                                                          matchesAt);
 }
 
 }  // namespace
