@@ -227,14 +227,14 @@ std::int32_t CheckDollarParenTags() {
     const std::int32_t end = h.size() - 3;
     if (end <= 0) return 0;
     std::int32_t score = 0;
-    for (std::int32_t i = 0; i < end; ++i) {
-        // Bytes other than "$" and CR change nothing (and no tag skipped
-        // over holds a CR).
-        i = search::FindEitherByte(h, i, end, '$', kCr);
-        if (i >= end) break;
-        if (!h.byteIs(i, '$')) {
-            if (h.byteIs(i, kCr)) return 0;
-        } else if (h.byteIs(i + 1, '(')) {
+    // A CR refuses the file when the scan reaches it, and no tag skipped
+    // over holds one: the scan ends at the first CR, and bytes other than
+    // "$" change nothing before it.
+    const std::int32_t stop = search::FindByte(h, 0, end, kCr);
+    for (std::int32_t i = 0; i < stop; ++i) {
+        i = search::FindByte(h, i, stop, '$');
+        if (i >= stop) break;
+        if (h.byteIs(i + 1, '(')) {
             bool matched = false;
             for (const DollarTag& tag : DollarTagTable) {
                 if (h.equals(i + 2, tag.text)) {
