@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The scans that remember what they have looked at (Stops, LeadStops,
-// PairStops) against a plain byte-by-byte search: on buffers where the
+// PairStops, OnePairStops) against a plain byte-by-byte search: on buffers where the
 // bytes of interest are absent, rare and dense, with scans that jump ahead
 // by random steps, that start at or behind their end, and that end a byte
 // or two before the buffer does. Each buffer is fresh memory of exactly its
@@ -115,6 +115,9 @@ TEST(ByteSearch, PairStopsMatchAPlainSearch) {
                 const std::int32_t to = size - 1 - static_cast<std::int32_t>(random() % 2);
                 if (to < 0) continue;
                 Follow(random, search::PairStops(b.view(), to, {0x14, 0x0D}, {'.', '.'}), matches, b, to);
+                // The dot pair alone, every lane compared.
+                Follow(random, search::OnePairStops(b.view(), to, {'.', '.'}),
+                       [](const std::uint8_t* p, std::int32_t k) { return p[k] == '.' && p[k + 1] == '.'; }, b, to);
             }
         }
     }

@@ -354,6 +354,26 @@ inline Stops<EitherPair, EitherPair, Marks::Candidates> PairStops(const HeaderVi
     return Stops<EitherPair, EitherPair, Marks::Candidates>(h, to, EitherPair{a, b}, EitherPair{a, b});
 }
 
+// Every lane compared with both bytes of the pair, for a first byte that
+// is common (a dot in text).
+struct OnePair {
+    BytePair pair;
+#if defined(PELLUX_SCAN_BLOCKS)
+    Block operator()(const std::uint8_t* at) const {
+        return And(Equal(Load(at), pair.first), Equal(Load(at + 1), pair.second));
+    }
+#endif
+    bool operator()(const std::uint8_t* p, std::int32_t k) const {
+        return p[k] == pair.first && p[k + 1] == pair.second;
+    }
+};
+
+// The positions k below to where bytes k and k + 1 are pair. Byte to is
+// read as the second of byte to - 1: the caller keeps to < h.size().
+inline Stops<OnePair, OnePair> OnePairStops(const HeaderView h, std::int32_t to, BytePair pair) {
+    return Stops<OnePair, OnePair>(h, to, OnePair{pair}, OnePair{pair});
+}
+
 // How many positions k in [from, to) hold a followed by b. Byte to is read
 // as the partner of byte to - 1: the caller keeps to < h.size().
 inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32_t to, std::uint8_t a,

@@ -183,24 +183,34 @@ bool IsVolkswriterDotCommand(const HeaderView h, std::int32_t i) {
     return false;
 }
 
-}  // namespace
-
-std::int32_t CheckTotalWord() {
-    const HeaderView h = Header();
+// Only 14 0D or two dots can start a match, and neither fits in the last
+// byte; the answer is decided as soon as either count is reached.
+template <typename Starts>
+bool HasTotalWordMarks(const HeaderView h, std::int32_t end, Starts starts) {
     std::int32_t lineEndCount = 0;
     std::int32_t dotCount = 0;
-    // Only 14 0D or two dots can start a match, and neither fits in the last
-    // byte; the answer is decided as soon as either count is reached.
-    const std::int32_t end = h.size() - 1;
-    auto starts = search::PairStops(h, end, {0x14, 0x0D}, {'.', '.'});
     for (std::int32_t i = 0; i < end; ++i) {
         i = starts.Next(i);
         if (i >= end) break;
         if (h.equals(i, kVolkswriterLineEnd)) ++lineEndCount;
         if (h.byteIs(i, '.') && IsVolkswriterDotCommand(h, i)) ++dotCount;
-        if (dotCount >= kMinDotCommands || lineEndCount >= kMinLineEnds) break;
+        if (dotCount >= kMinDotCommands || lineEndCount >= kMinLineEnds) return true;
     }
-    if (dotCount < kMinDotCommands && lineEndCount < kMinLineEnds) return 0;
+    return false;
+}
+
+}  // namespace
+
+std::int32_t CheckTotalWord() {
+    const HeaderView h = Header();
+    const std::int32_t end = h.size() - 1;
+    // Text holds no 14, which one memchr pass shows; the dot pairs alone
+    // are then searched, every lane compared, as dots are common in text.
+    const bool lineEndsPossible = search::FindByte(h, 0, end, 0x14) < end;
+    const bool found = lineEndsPossible
+                           ? HasTotalWordMarks(h, end, search::PairStops(h, end, {0x14, 0x0D}, {'.', '.'}))
+                           : HasTotalWordMarks(h, end, search::OnePairStops(h, end, {'.', '.'}));
+    if (!found) return 0;
     SetVersion(0);
     return code::kTotalWord;
 }
