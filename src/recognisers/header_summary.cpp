@@ -76,7 +76,8 @@ struct BlockSummary {
         const Block v = Load(at);
         highest = Max(highest, v);
         const Block isLf = Equal(v, 0x0A);
-        const Block allowed = Or(Or(Equal(v, 0x09), isLf), Equal(v, 0x0D));
+        // 09 and 0D are the bytes that read 0D with bit 2 set.
+        const Block allowed = Or(isLf, Equal(Or(v, Splat(0x04)), 0x0D));
         control = Or(control, AndNot(allowed, AtMost(v, 0x1F)));
         return Lanes(isLf);
     }
