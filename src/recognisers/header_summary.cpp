@@ -22,6 +22,15 @@ thread_local SummaryCache summaryCache;
 
 constexpr bool IsOddControl(std::uint8_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
 
+// IsRulerMark as a table, for the first byte of every line: one load.
+struct RulerMarkTable {
+    bool mark[256] = {};
+    constexpr RulerMarkTable() {
+        for (int c = 0; c < 256; ++c) mark[c] = IsRulerMark(c);
+    }
+};
+constexpr RulerMarkTable kRulerMarks;
+
 // Lines seldom begin with more than a mark or two, so this stops early.
 bool RulerMarksAt(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
     if (start + kRulerMarkRun > n) return false;
@@ -47,9 +56,12 @@ bool SpaceAmongRun(const std::uint8_t* p, std::int32_t start, std::int32_t n) {
 bool SpaceAmongRun(const std::uint8_t*, std::int32_t, std::int32_t) { return false; }
 #endif
 
-void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
-    if (p[start] == '.') s.lineStartDot = true;
-    if (!s.rulerStart && !SpaceAmongRun(p, start, n) && IsRulerMark(p[start]) && RulerMarksAt(p, start, n)) {
+// Most lines start with a byte that is no ruler mark, so that is asked
+// first.
+inline void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    const std::uint8_t first = p[start];
+    if (first == '.') s.lineStartDot = true;
+    if (kRulerMarks.mark[first] && !s.rulerStart && !SpaceAmongRun(p, start, n) && RulerMarksAt(p, start, n)) {
         s.rulerStart = true;
     }
 }
