@@ -329,16 +329,14 @@ struct BytePair {
     std::uint8_t second;
 };
 
-// Blocks mark a's first byte alone, as a candidate (see LeadThen), and b
-// whole: a's first byte is rare, b's may be common (a dot in text), and a
-// candidate costs a test of its own.
+// Blocks mark the first bytes alone, as candidates (see LeadThen).
 struct EitherPair {
     BytePair a;
     BytePair b;
 #if defined(PELLUX_SCAN_BLOCKS)
     Block operator()(const std::uint8_t* at) const {
         const Block v = Load(at);
-        return Or(Equal(v, a.first), And(Equal(v, b.first), Equal(Load(at + 1), b.second)));
+        return Or(Equal(v, a.first), Equal(v, b.first));
     }
 #endif
     bool operator()(const std::uint8_t* p, std::int32_t k) const {
@@ -346,9 +344,9 @@ struct EitherPair {
     }
 };
 
-// The positions k below to where bytes k and k + 1 are a or b, a's first
-// byte being the rare one. Byte to is read as the second of byte to - 1:
-// the caller keeps to < h.size().
+// The positions k below to where bytes k and k + 1 are a or b, for first
+// bytes that are rare (OnePairStops suits a common one). Byte to is read as
+// the second of byte to - 1: the caller keeps to < h.size().
 inline Stops<EitherPair, EitherPair, Marks::Candidates> PairStops(const HeaderView h, std::int32_t to, BytePair a,
                                                                   BytePair b) {
     return Stops<EitherPair, EitherPair, Marks::Candidates>(h, to, EitherPair{a, b}, EitherPair{a, b});

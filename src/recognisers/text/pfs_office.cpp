@@ -206,6 +206,7 @@ std::int32_t CheckTotalWord() {
     const std::int32_t end = h.size() - 1;
     // Text holds no 14, which one memchr pass shows; the dot pairs alone
     // are then searched, every lane compared, as dots are common in text.
+    // In binary data, where a 14 turns up, both first bytes are rare.
     const bool lineEndsPossible = search::FindByte(h, 0, end, 0x14) < end;
     const bool found = lineEndsPossible
                            ? HasTotalWordMarks(h, end, search::PairStops(h, end, {0x14, 0x0D}, {'.', '.'}))
