@@ -4,6 +4,7 @@
 // MacPaint and Microsoft Paint.
 #include "compound/compound.h"
 #include "frame/context.h"
+#include "recognisers/byte_search.h"
 #include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
@@ -74,10 +75,12 @@ std::int32_t CheckJpeg() {
     // Every position is looked at, so a run of FF fill bytes counts once per
     // FF. The last position scanned is the one whose follower is the last
     // valid byte.
+    // Bytes other than FF change nothing, so the scan goes from FF to FF.
     std::int32_t markers = 0;
     const std::int32_t last = h.size() - 2;
     for (std::int32_t i = 2; i <= last; ++i) {
-        if (!h.byteIs(i, kMarkerPrefix)) continue;
+        i = search::FindByte(h, i, last + 1, kMarkerPrefix);
+        if (i > last) break;
         if (IsImpossibleMarker(h.at(i + 1))) return 0;
         ++markers;
     }
