@@ -167,5 +167,25 @@ TEST(ByteSearch, ALeadStopsAssignedAnewForgetsTheOldLead) {
     EXPECT_EQ(scan.Next(151), 290);
 }
 
+#if defined(PELLUX_SCAN_BLOCKS)
+// InRange moves the range down to 0 and lets the bytes below it wrap past
+// its top: the edges of the byte values are where that could go wrong.
+TEST(ByteSearch, InRangeMarksExactlyTheBytesOfItsRange) {
+    struct Range {
+        std::uint8_t low;
+        std::uint8_t high;
+    };
+    for (const Range r : {Range{0x41, 0x7A}, Range{0x00, 0x1F}, Range{0x80, 0xFF}, Range{0x00, 0xFF},
+                          Range{0x20, 0x20}, Range{0xFF, 0xFF}}) {
+        for (int b = 0; b < 256; ++b) {
+            const search::Block v = search::Splat(static_cast<std::uint8_t>(b));
+            const bool inside = b >= r.low && b <= r.high;
+            EXPECT_EQ(search::Mask(search::InRange(v, r.low, r.high)), inside ? 0xFFFF : 0)
+                << "byte " << b << " range " << int{r.low} << ".." << int{r.high};
+        }
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace plx

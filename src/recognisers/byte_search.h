@@ -48,6 +48,11 @@ inline Block AndNot(Block notThis, Block b) { return _mm_andnot_si128(notThis, b
 inline Block AtMost(Block v, std::uint8_t limit) { return _mm_cmpeq_epi8(_mm_min_epu8(v, Splat(limit)), v); }
 // Bytes of at least limit (unsigned).
 inline Block AtLeast(Block v, std::uint8_t limit) { return _mm_cmpeq_epi8(_mm_max_epu8(v, Splat(limit)), v); }
+// Bytes from low to high (unsigned, low <= high): moved down by low, the
+// range starts at 0 and everything below it wraps above it.
+inline Block InRange(Block v, std::uint8_t low, std::uint8_t high) {
+    return AtMost(_mm_sub_epi8(v, Splat(low)), static_cast<std::uint8_t>(high - low));
+}
 // Bytes 0x80 and above: their top bit is the mask already.
 inline Block High(Block v) { return v; }
 // Every bit of a lane set where the byte is 0x80 or above.

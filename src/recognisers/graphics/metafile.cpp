@@ -191,7 +191,7 @@ std::int32_t FindRunEnd(const HeaderView h, std::int32_t p, std::uint8_t also) {
 #if defined(PELLUX_SCAN_BLOCKS)
     using namespace search;
     const auto block = [also](Block v) {
-        return Or(And(AtLeast(v, 0x41), AtMost(v, 0x7A)), Or(Equal(v, kTerminator), Equal(v, also)));
+        return Or(InRange(v, 0x41, 0x7A), Or(Equal(v, kTerminator), Equal(v, also)));
     };
 #else
     const auto block = nullptr;
