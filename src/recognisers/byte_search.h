@@ -48,6 +48,11 @@ inline Block AndNot(Block notThis, Block b) { return _mm_andnot_si128(notThis, b
 inline Block AtMost(Block v, std::uint8_t limit) { return _mm_cmpeq_epi8(_mm_min_epu8(v, Splat(limit)), v); }
 // Bytes of at least limit (unsigned).
 inline Block AtLeast(Block v, std::uint8_t limit) { return _mm_cmpeq_epi8(_mm_max_epu8(v, Splat(limit)), v); }
+// limit - v in the lanes whose byte v is below limit, 0 in the others: not
+// a mask, but one instruction, for a test of whether any lane is below.
+inline Block BelowBy(Block v, std::uint8_t limit) { return _mm_subs_epu8(Splat(limit), v); }
+// Whether any lane is not 0.
+inline bool AnyNonZero(Block v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xFFFF; }
 // Bytes from low to high (unsigned, low <= high): moved down by low, the
 // range starts at 0 and everything below it wraps above it.
 inline Block InRange(Block v, std::uint8_t low, std::uint8_t high) {

@@ -90,13 +90,14 @@ struct BlockSummary {
         const Block isLf = Equal(v, 0x0A);
         // 09 and 0D are the bytes that read 0D with bit 2 set.
         const Block allowed = Or(isLf, Equal(Or(v, Splat(0x04)), 0x0D));
-        control = Or(control, AndNot(allowed, AtMost(v, 0x1F)));
+        // Not 0 in the lanes of a stray control.
+        control = Or(control, AndNot(allowed, BelowBy(v, 0x20)));
         return Lanes(isLf);
     }
     // An FF and a stray control seen: neither fact can change any more.
     bool settled() const {
         using namespace search;
-        return Mask(control) != 0 && Mask(Equal(highest, 0xFF)) != 0;
+        return AnyNonZero(control) && Mask(Equal(highest, 0xFF)) != 0;
     }
     void into(HeaderSummary& s) const {
         std::uint8_t lanes[search::kBlockBytes];
@@ -104,7 +105,7 @@ struct BlockSummary {
         for (const std::uint8_t c : lanes) {
             if (c > s.highest) s.highest = c;
         }
-        s.oddControl = search::Mask(control) != 0;
+        s.oddControl = search::AnyNonZero(control);
     }
 };
 #endif
