@@ -131,7 +131,8 @@ inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int3
 // With Marks::Candidates, blockAt marks more positions than matchesAt
 // accepts (every lead byte of a pair, say), and matchesAt picks the stops
 // among them: one comparison per block finds the few candidates, where the
-// exact test of every lane would cost several.
+// exact test of every lane would cost several. Next(from) then answers the
+// first position from from on where matchesAt holds (or max(from, to)).
 enum class Marks { Exact, Candidates };
 
 template <typename BlockAt, typename MatchesAt, Marks kMarks = Marks::Exact>
