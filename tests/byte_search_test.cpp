@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The scans that remember what they have looked at (Stops, LeadStops,
-// PairStops, OnePairStops) against a plain byte-by-byte search: on buffers where the
-// bytes of interest are absent, rare and dense, with scans that jump ahead
-// by random steps, that start at or behind their end, and that end a byte
-// or two before the buffer does. Each buffer is fresh memory of exactly its
-// size, so the sanitizer build reports any read past it.
+// PairStops, OnePairStops) against a plain byte-by-byte search: on buffers
+// where the bytes of interest are absent, rare and dense, with scans that
+// jump ahead by random steps, that start at or behind their end, and that
+// end a byte or two before the buffer does. Each buffer is fresh memory of
+// exactly its size, so the sanitizer build reports any read past it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,7 +29,7 @@ Bytes Make(std::mt19937& random, std::int32_t size, const std::vector<std::uint8
     Bytes b{std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size)), size};
     for (std::int32_t k = 0; k < size; ++k) {
         const unsigned r = random() % 256;
-        b.data[k] = r < chance && !few.empty() ? few[random() % few.size()] : static_cast<std::uint8_t>(random());
+        b.data[static_cast<std::size_t>(k)] = r < chance && !few.empty() ? few[random() % few.size()] : static_cast<std::uint8_t>(random());
     }
     return b;
 }
@@ -87,13 +87,14 @@ TEST(ByteSearch, LeadStopsOnEveryShortBuffer) {
         for (std::int32_t k = 0; k < length; ++k) combinations *= 3;
         for (std::int32_t c = 0; c < combinations; ++c) {
             Bytes b{std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length)), length};
-            for (std::int32_t k = 0, rest = c; k < length; ++k, rest /= 3) b.data[k] = kAlphabet[rest % 3];
+            for (std::int32_t k = 0, rest = c; k < length; ++k, rest /= 3) b.data[static_cast<std::size_t>(k)] = kAlphabet[rest % 3];
             const std::int32_t last = length - 1;
             for (std::int32_t from = 0; from < last; ++from) {
                 auto scan = search::LeadStops(b.view(), last, '<', follows);
                 for (std::int32_t at = from; at < last;) {
                     std::int32_t expected = at;
-                    while (expected < last && !(b.data[expected] == '<' && b.data[expected + 1] == 'h')) ++expected;
+                    const auto byteAt = [&b](std::int32_t k) { return b.data[static_cast<std::size_t>(k)]; };
+                    while (expected < last && !(byteAt(expected) == '<' && byteAt(expected + 1) == 'h')) ++expected;
                     ASSERT_EQ(scan.Next(at), expected) << "buffer " << c << " of " << length << " from " << at;
                     at = expected + 1;
                 }
@@ -146,12 +147,46 @@ TEST(ByteSearch, SpacesAfterHighBytesMatchAPlainSearch) {
     }
 }
 
+// A block test that marks candidates says so itself, and a one-off search
+// with it keeps only the candidates its byte test accepts: dense lead bytes
+// with few of the right followers, where a search that took every mark
+// would stop early.
+static_assert(search::MarksKindOf<search::EitherPair>() == search::Marks::Candidates);
+static_assert(search::MarksKindOf<search::LeadThen<search::OneOf<1>>>() == search::Marks::Candidates);
+static_assert(search::MarksKindOf<search::OnePair>() == search::Marks::Exact);
+
+TEST(ByteSearch, FindFirstAtWithCandidateMarksMatchesAPlainSearch) {
+    std::mt19937 random(17);
+    const search::EitherPair pairs{{0x14, 0x0D}, {'.', '.'}};
+    for (const Density& d : Densities) {
+        for (const std::int32_t size : Sizes) {
+            for (int round = 0; round < 20; ++round) {
+                SCOPED_TRACE(d.name);
+                const Bytes b = Make(random, size, {0x14, '.'}, d.chance);
+                const std::int32_t to = size - 1;
+                if (to < 0) continue;
+                for (std::int32_t from = 0; from <= to; from += 1 + static_cast<std::int32_t>(random() % 9)) {
+                    std::int32_t expected = from;
+                    while (expected < to && !pairs(b.data.get(), expected)) ++expected;
+#if defined(PELLUX_SCAN_BLOCKS)
+                    const search::EitherPair blockAt = pairs;
+#else
+                    const auto blockAt = nullptr;
+#endif
+                    ASSERT_EQ(search::FindFirstAt(b.view(), from, to, blockAt, pairs), expected)
+                        << "from " << from << " size " << size;
+                }
+            }
+        }
+    }
+}
+
 // A scan whose lead byte changes on the way (PeachText's escape) starts a
 // new LeadStops from where it stands; the old one's remembered blocks must
 // not leak into the new one.
 TEST(ByteSearch, ALeadStopsAssignedAnewForgetsTheOldLead) {
     std::vector<std::uint8_t> text(300, 'x');
-    for (std::int32_t k = 0; k < 100; k += 5) text[k] = '\\';  // dense enough to leave memchr behind
+    for (std::size_t k = 0; k < 100; k += 5) text[k] = '\\';  // dense enough to leave memchr behind
     text[100] = '\\';
     text[101] = 'C';
     text[150] = '#';

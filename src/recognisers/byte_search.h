@@ -94,10 +94,52 @@ inline std::uint64_t MarksOf64(BlockAt blockAt, const std::uint8_t* at) {
 }
 #endif
 
+// What a block test's marks are. Exact: blockAt marks the positions
+// matchesAt accepts, no more. Candidates: blockAt marks more (every lead
+// byte of a pair, say), and matchesAt picks the stops among them: one
+// comparison per block finds the few candidates, where the exact test of
+// every lane would cost several. A block test that marks candidates says so
+// itself, with static constexpr Marks kMarks = Marks::Candidates, so the
+// scans that take it (FindFirstAt, Stops) cannot be told otherwise; one
+// without kMarks (a lambda, say) is exact.
+enum class Marks { Exact, Candidates };
+
+template <typename BlockAt>
+constexpr Marks MarksKindOf() {
+    if constexpr (requires { BlockAt::kMarks; }) {
+        return BlockAt::kMarks;
+    } else {
+        return Marks::Exact;
+    }
+}
+
+#if defined(PELLUX_SCAN_BLOCKS)
+// The marks from base on that matchesAt accepts: all of them when blockAt
+// is exact.
+template <typename BlockAt, typename MatchesAt>
+inline std::uint64_t KeptMarks(const MatchesAt& matchesAt, const std::uint8_t* p, std::int32_t base,
+                               std::uint64_t marks) {
+    if constexpr (MarksKindOf<BlockAt>() == Marks::Candidates) {
+        std::uint64_t kept = 0;
+        for (std::uint64_t m = marks; m != 0; m &= m - 1) {
+            const std::int32_t bit = __builtin_ctzll(m);
+            if (matchesAt(p, base + bit)) kept |= std::uint64_t{1} << bit;
+        }
+        return kept;
+    } else {
+        (void)matchesAt;
+        (void)p;
+        (void)base;
+        return marks;
+    }
+}
+#endif
+
 // The first position k in [from, to) where matchesAt(p, k) holds, p being
 // the header's bytes; where blocks are compared, blockAt(p + k) marks the
-// same positions among the kBlockBytes from k in the top bit of each lane.
-// Both may look at bytes around k as far as the caller's bounds allow.
+// same positions (or candidates for them, see Marks) among the kBlockBytes
+// from k in the top bit of each lane. Both may look at bytes around k as far
+// as the caller's bounds allow.
 template <typename BlockAt, typename MatchesAt>
 inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int32_t to, BlockAt blockAt,
                                 MatchesAt matchesAt) {
@@ -105,12 +147,12 @@ inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int3
     std::int32_t k = from;
 #if defined(PELLUX_SCAN_BLOCKS)
     for (; k + 64 <= to; k += 64) {
-        const std::uint64_t marks = MarksOf64(blockAt, p + k);
+        const std::uint64_t marks = KeptMarks<BlockAt>(matchesAt, p, k, MarksOf64(blockAt, p + k));
         if (marks != 0) return k + __builtin_ctzll(marks);
     }
     for (; k + kBlockBytes <= to; k += kBlockBytes) {
-        const int mask = Mask(blockAt(p + k));
-        if (mask != 0) return k + __builtin_ctz(static_cast<unsigned>(mask));
+        const std::uint64_t marks = KeptMarks<BlockAt>(matchesAt, p, k, Lanes(blockAt(p + k)));
+        if (marks != 0) return k + __builtin_ctzll(marks);
     }
 #else
     (void)blockAt;
@@ -126,16 +168,10 @@ inline std::int32_t FindFirstAt(const HeaderView h, std::int32_t from, std::int3
 // however many stops the scan makes among them (FindFirstAt looks again from
 // each stop). blockAt and matchesAt are as for FindFirstAt; the bytes they
 // look at must not change while the scan runs. Next(from) answers what
-// FindFirstAt(h, from, to, blockAt, matchesAt) would.
-//
-// With Marks::Candidates, blockAt marks more positions than matchesAt
-// accepts (every lead byte of a pair, say), and matchesAt picks the stops
-// among them: one comparison per block finds the few candidates, where the
-// exact test of every lane would cost several. Next(from) then answers the
-// first position from from on where matchesAt holds (or max(from, to)).
-enum class Marks { Exact, Candidates };
-
-template <typename BlockAt, typename MatchesAt, Marks kMarks = Marks::Exact>
+// FindFirstAt(h, from, to, blockAt, matchesAt) would: the first position
+// from from on where matchesAt holds (or max(from, to)), whichever Marks
+// blockAt makes.
+template <typename BlockAt, typename MatchesAt>
 class Stops {
 public:
     Stops(const HeaderView h, std::int32_t to, BlockAt blockAt, MatchesAt matchesAt)
@@ -178,17 +214,7 @@ private:
 #if defined(PELLUX_SCAN_BLOCKS)
     // The marks from base on that are stops.
     std::uint64_t Kept(std::int32_t base, std::uint64_t marks) const {
-        if constexpr (kMarks == Marks::Candidates) {
-            std::uint64_t kept = 0;
-            for (std::uint64_t m = marks; m != 0; m &= m - 1) {
-                const std::int32_t bit = __builtin_ctzll(m);
-                if (matchesAt_(p_, base + bit)) kept |= std::uint64_t{1} << bit;
-            }
-            return kept;
-        } else {
-            (void)base;
-            return marks;
-        }
+        return KeptMarks<BlockAt>(matchesAt_, p_, base, marks);
     }
 
     std::int32_t Hold(std::int32_t base, std::int32_t limit, std::uint64_t mask) {
@@ -215,6 +241,7 @@ private:
 // the few followers one at a time.
 template <typename Follows>
 struct LeadThen {
+    static constexpr Marks kMarks = Marks::Candidates;
     std::uint8_t lead;
     Follows follows;
 #if defined(PELLUX_SCAN_BLOCKS)
@@ -252,7 +279,7 @@ private:
     const std::uint8_t* p_;
     std::int32_t to_;
     LeadThen<Follows> pair_;
-    Stops<LeadThen<Follows>, LeadThen<Follows>, Marks::Candidates> blocks_;
+    Stops<LeadThen<Follows>, LeadThen<Follows>> blocks_;
     std::int32_t failedLeads_ = 0;
 };
 
@@ -342,6 +369,7 @@ struct BytePair {
 
 // Blocks mark the first bytes alone, as candidates (see LeadThen).
 struct EitherPair {
+    static constexpr Marks kMarks = Marks::Candidates;
     BytePair a;
     BytePair b;
 #if defined(PELLUX_SCAN_BLOCKS)
@@ -358,14 +386,14 @@ struct EitherPair {
 // The positions k below to where bytes k and k + 1 are a or b, for first
 // bytes that are rare (OnePairStops suits a common one). Byte to is read as
 // the second of byte to - 1: the caller keeps to < h.size().
-inline Stops<EitherPair, EitherPair, Marks::Candidates> PairStops(const HeaderView h, std::int32_t to, BytePair a,
-                                                                  BytePair b) {
-    return Stops<EitherPair, EitherPair, Marks::Candidates>(h, to, EitherPair{a, b}, EitherPair{a, b});
+inline Stops<EitherPair, EitherPair> PairStops(const HeaderView h, std::int32_t to, BytePair a, BytePair b) {
+    return Stops<EitherPair, EitherPair>(h, to, EitherPair{a, b}, EitherPair{a, b});
 }
 
 // Every lane compared with both bytes of the pair, for a first byte that
 // is common (a dot in text).
 struct OnePair {
+    static constexpr Marks kMarks = Marks::Exact;
     BytePair pair;
 #if defined(PELLUX_SCAN_BLOCKS)
     Block operator()(const std::uint8_t* at) const {
@@ -404,6 +432,7 @@ inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32
 
 #if defined(PELLUX_SCAN_BLOCKS)
 struct SpaceAfterHighBlock {
+    static constexpr Marks kMarks = Marks::Exact;
     Block operator()(const std::uint8_t* at) const { return And(Equal(Load(at), 0x20), High(Load(at - 1))); }
 };
 #endif

@@ -129,6 +129,7 @@ bool IsWordStarStop(const std::uint8_t* p, std::int32_t k) {
 // rare in binary data and dots few in text, so the test of the bytes around
 // each is left to the candidates.
 struct WordStarCandidateBlock {
+    static constexpr search::Marks kMarks = search::Marks::Candidates;
     search::Block operator()(const std::uint8_t* at) const {
         using namespace search;
         const Block v = Load(at);
@@ -146,8 +147,7 @@ auto WordStarStops(const HeaderView h, std::int32_t to) {
     std::nullptr_t blockAt = nullptr;
 #endif
     auto matchesAt = [](const std::uint8_t* p, std::int32_t k) { return IsWordStarStop(p, k); };
-    return search::Stops<decltype(blockAt), decltype(matchesAt), search::Marks::Candidates>(h, to, blockAt,
-                                                                                          matchesAt);
+    return search::Stops(h, to, blockAt, matchesAt);
 }
 
 }  // namespace
