@@ -71,6 +71,11 @@ TEST(HeaderSummary, EachFactAtEveryPlaceAndLength) {
         {"high byte", "\xAE"},   {"C0", "\xC0"},           {"FF", "\xFF"},
         {"NUL", std::string(1, '\0')}, {"1D", "\x1D"},     {"1F", "\x1F"},
         {"tab", "\t"},           {"CR", "\r"},             {"LF", "\n"},
+        // One bit away from a tab or a CR, and their high-bit twins: the
+        // controls a tab or CR test that folds bits together could let by.
+        {"0B", "\x0B"},          {"0C", "\x0C"},           {"0F", "\x0F"},
+        {"05", "\x05"},          {"08", "\x08"},           {"01", "\x01"},
+        {"89", "\x89"},          {"8D", "\x8D"},
         {"LF dot", "\n."},       {"8A dot", "\x8A."},      {"dot", "."},
         {"ruler", std::string("\n").append(kRuler)}, {"short ruler", std::string("\n").append(kRuler, 1)},
         {"ruler with a space", std::string("\nL").append(10, '.').append(" ").append(11, '.')},
