@@ -148,7 +148,9 @@ namespace {
 // HP-GL is read as two-letter mnemonics, parameters and ";" terminators.
 // A letter-range byte is 41..7A (the six punctuation bytes 5B..60
 // included); folding subtracts 20 from a byte above 5A.
-constexpr bool IsLetterRange(std::int32_t c) { return c >= 0x41 && c <= 0x7A; }
+constexpr std::uint8_t kLetterRangeLow = 0x41;
+constexpr std::uint8_t kLetterRangeHigh = 0x7A;
+constexpr bool IsLetterRange(std::int32_t c) { return c >= kLetterRangeLow && c <= kLetterRangeHigh; }
 constexpr std::int32_t FoldHpgl(std::int32_t c) { return c > 0x5A ? c - 0x20 : c; }
 
 constexpr std::int32_t kLf = 0x0A;
@@ -191,7 +193,7 @@ std::int32_t FindRunEnd(const HeaderView h, std::int32_t p, std::uint8_t also) {
 #if defined(PELLUX_SCAN_BLOCKS)
     using namespace search;
     const auto block = [also](Block v) {
-        return Or(InRange(v, 0x41, 0x7A), Or(Equal(v, kTerminator), Equal(v, also)));
+        return Or(InRange(v, kLetterRangeLow, kLetterRangeHigh), Or(Equal(v, kTerminator), Equal(v, also)));
     };
 #else
     const auto block = nullptr;
