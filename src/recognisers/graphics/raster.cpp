@@ -72,10 +72,9 @@ std::int32_t CheckJpeg() {
         SetVersion(0);
         return code::kJpeg;
     }
-    // Every position is looked at, so a run of FF fill bytes counts once per
-    // FF. The last position scanned is the one whose follower is the last
-    // valid byte.
-    // Bytes other than FF change nothing, so the scan goes from FF to FF.
+    // Every FF is looked at, so a run of FF fill bytes counts once per FF;
+    // bytes other than FF change nothing, so the scan goes from FF to FF. The
+    // last position scanned is the one whose follower is the last valid byte.
     std::int32_t markers = 0;
     const std::int32_t last = h.size() - 2;
     for (std::int32_t i = 2; i <= last; ++i) {
