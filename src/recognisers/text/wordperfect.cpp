@@ -3,7 +3,10 @@
 // version 5 and later (Macintosh 2.x/3.x documents among them), the
 // headerless WordPerfect 4 and Macintosh WordPerfect 1 documents
 // (recognised by their function codes), and the two graphics signatures.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
@@ -130,6 +133,25 @@ constexpr std::int32_t kWp4HintedThreshold = 2;
 
 enum class Wp4Outcome { None, Candidate, Disqualified };
 
+// For each byte value, the first row of Wp4CodeTable with that code (the
+// table's size where none has it): most bytes of C0 and above in binary data
+// are no code at all, and are passed without a walk down the table.
+struct Wp4FirstRows {
+    std::uint8_t first[256] = {};
+    constexpr Wp4FirstRows() {
+        constexpr std::size_t rows = std::size(Wp4CodeTable);
+        static_assert(rows < 256);
+        for (std::size_t c = 0; c < 256; ++c) first[c] = static_cast<std::uint8_t>(rows);
+        for (std::size_t r = rows; r-- > 0;) first[Wp4CodeTable[r].code] = static_cast<std::uint8_t>(r);
+    }
+};
+constexpr Wp4FirstRows kWp4FirstRows;
+
+// The rows of Wp4CodeTable from the first with code b on, in table order.
+std::span<const Wp4Code> Wp4RowsFrom(std::int32_t b) {
+    return std::span<const Wp4Code>(Wp4CodeTable).subspan(kWp4FirstRows.first[b]);
+}
+
 }  // namespace
 
 // The version slot follows the level as the scan goes: a return of 0 from
@@ -156,7 +178,7 @@ std::int32_t CheckWordPerfect4() {
         if (i >= scanLimit) break;
         const std::int32_t b = h.at(i);
         const Wp4Code* fit = nullptr;
-        for (const Wp4Code& row : Wp4CodeTable) {
+        for (const Wp4Code& row : Wp4RowsFrom(b)) {
             if (row.code != b) continue;
             if (h.at(i + row.distance) != row.close) {
                 // A code that closes with a copy of itself, unclosed: this is
@@ -201,7 +223,7 @@ std::int32_t CheckWordPerfect4() {
             j = search::FindAtLeast(h, j, scanLimit, kWp4LowestCode);
             if (j >= scanLimit) break;
             const std::int32_t b = h.at(j);
-            for (const Wp4Code& row : Wp4CodeTable) {
+            for (const Wp4Code& row : Wp4RowsFrom(b)) {
                 if (row.code != b || h.at(j + row.distance) != row.close || row.level <= level) continue;
                 if (row.level == kWp4Disqualifies) {
                     level = 0;
