@@ -78,7 +78,10 @@ private:
         if (count > std::numeric_limits<std::size_t>::max() - offset) throw std::length_error("Bytes: offset past any size");
         return offset + count;
     }
-    void grow(std::size_t length) {
+    // Zero bytes up to length. Out of line: inlined into a caller that
+    // knows its buffer to be a byte or two long, the vector's relocation
+    // (a memmove) looks to g++ 12 like a write past that buffer.
+    [[gnu::noinline]] void grow(std::size_t length) {
         if (bytes_.size() < length) bytes_.resize(length);  // the new bytes are value-initialised: zero
     }
     std::vector<std::uint8_t> bytes_;
