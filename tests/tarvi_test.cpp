@@ -577,23 +577,31 @@ std::vector<Positive> Positives() {
     // The worksheet chain ends before the trailing properties.
     const Bytes sheet = LotusWorksheet();
     p.push_back({"Lotus 1-2-3 97", sheet, 1401, sheet.size() - 13});
-    if (HaveCorpus()) {
-        const struct {
-            const char* name;
-            std::uint16_t identifier;
-        } files[] = {
-            {"c023_simple.doc", 1125}, {"c029_fixture-2.doc.cfb", 1125}, {"c186_exif-200dpcm.jpg", 1535},
-            {"c198_clipboard.dib", 1500}, {"c207_python.ico", 1515},   {"c013_SAMPLE.WS", 1003},
-        };
-        for (const auto& f : files) add(f.name, ReadFile(CorpusFile(f.name)), f.identifier);
-        // Its end-of-file record ends at byte 3380; workbook properties follow.
-        p.push_back({"c089_CRLFR9.123", ReadFile(CorpusFile("c089_CRLFR9.123")), 1401, 3379});
-    }
     return p;
 }
 
-TEST(Hostile, EveryPositiveIsAnsweredWholeAndLosesItsAnswerWhenCut) {
-    for (const Positive& p : Positives()) {
+// The same, from the corpus of real files.
+std::vector<Positive> CorpusPositives() {
+    std::vector<Positive> p;
+    const struct {
+        const char* name;
+        std::uint16_t identifier;
+    } files[] = {
+        {"c023_simple.doc", 1125}, {"c029_fixture-2.doc.cfb", 1125}, {"c186_exif-200dpcm.jpg", 1535},
+        {"c198_clipboard.dib", 1500}, {"c207_python.ico", 1515},   {"c013_SAMPLE.WS", 1003},
+    };
+    for (const auto& f : files) {
+        Bytes bytes = ReadFile(CorpusFile(f.name));
+        const std::size_t size = bytes.size();
+        p.push_back({f.name, std::move(bytes), f.identifier, size - 1});
+    }
+    // Its end-of-file record ends at byte 3380; workbook properties follow.
+    p.push_back({"c089_CRLFR9.123", ReadFile(CorpusFile("c089_CRLFR9.123")), 1401, 3379});
+    return p;
+}
+
+void CheckCuts(const std::vector<Positive>& positives) {
+    for (const Positive& p : positives) {
         ASSERT_EQ(Ask(p.bytes), p.identifier) << p.what;
         const std::size_t cuts[] = {p.lastCut, p.lastCut - 1, p.lastCut * 3 / 4, p.lastCut / 2, 512, 100, 7, 1, 0};
         for (std::size_t cut : cuts) {
@@ -603,11 +611,9 @@ TEST(Hostile, EveryPositiveIsAnsweredWholeAndLosesItsAnswerWhenCut) {
     }
 }
 
-// Random damage never turns a positive into another format, and never
-// crashes or reads out of bounds (the sanitizer build runs this too).
-TEST(Hostile, DamagedCopiesGiveTheirOwnAnswerOrNone) {
+void CheckDamage(const std::vector<Positive>& positives) {
     std::mt19937 random(20240611);
-    for (const Positive& p : Positives()) {
+    for (const Positive& p : positives) {
         for (int round = 0; round < 150; ++round) {
             Bytes damaged = p.bytes;
             const int flips = 1 + round % 4;
@@ -619,6 +625,22 @@ TEST(Hostile, DamagedCopiesGiveTheirOwnAnswerOrNone) {
             EXPECT_TRUE(id == kNoId || id == p.identifier) << p.what << " round " << round << " gave " << id;
         }
     }
+}
+
+TEST(Hostile, EveryPositiveIsAnsweredWholeAndLosesItsAnswerWhenCut) { CheckCuts(Positives()); }
+
+TEST(TarviRealFiles, EveryPositiveIsAnsweredWholeAndLosesItsAnswerWhenCut) {
+    if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
+    CheckCuts(CorpusPositives());
+}
+
+// Random damage never turns a positive into another format, and never
+// crashes or reads out of bounds (the sanitizer build runs this too).
+TEST(Hostile, DamagedCopiesGiveTheirOwnAnswerOrNone) { CheckDamage(Positives()); }
+
+TEST(TarviRealFiles, DamagedCopiesGiveTheirOwnAnswerOrNone) {
+    if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
+    CheckDamage(CorpusPositives());
 }
 
 TEST(Hostile, CorruptedWordDocuments) {
@@ -821,10 +843,7 @@ TEST(Stream, AnInputEveryGroupRefusesByItsFirstBytesCostsNoCall) {
 
 // The compound probe leaves the input wherever its last read ended: the
 // sibling seeks before every read beyond the header.
-TEST(Stream, TheInputsPositionIsNotReliedOn) {
-    std::vector<Bytes> inputs = {WordTree(Fib97()).build().bytes, ReadFile(Fixture("sibling_icon_sizes.ico")),
-                                 WordStarText(1000)};
-    if (HaveCorpus()) inputs.push_back(ReadFile(CorpusFile("c186_exif-200dpcm.jpg")));
+void CheckPositionNotReliedOn(const std::vector<Bytes>& inputs) {
     for (const Bytes& b : inputs) {
         const std::uint16_t expected = Ask(b);
         ASSERT_NE(expected, kNoId);
@@ -834,6 +853,16 @@ TEST(Stream, TheInputsPositionIsNotReliedOn) {
             EXPECT_EQ(a.identifier, expected) << "input standing at " << start;
         }
     }
+}
+
+TEST(Stream, TheInputsPositionIsNotReliedOn) {
+    CheckPositionNotReliedOn(
+        {WordTree(Fib97()).build().bytes, ReadFile(Fixture("sibling_icon_sizes.ico")), WordStarText(1000)});
+}
+
+TEST(TarviRealFiles, TheInputsPositionIsNotReliedOn) {
+    if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
+    CheckPositionNotReliedOn({ReadFile(CorpusFile("c186_exif-200dpcm.jpg"))});
 }
 
 TEST(Stream, ShortReadsMissingBytesAndFailingSeeks) {
