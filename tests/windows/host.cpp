@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "pellux/pellux.h"
@@ -197,9 +199,18 @@ void CheckCalls() {
 // PELLUX_TEST_SIBLING_COMMAND is set, which is cleared here.
 void CheckAnswers() {
     SetEnvironmentVariableA("PELLUX_TEST_SIBLING_COMMAND", nullptr);
+    // A corpus the build names must be there; none named, its files are
+    // left out, and the host says so.
+    const plx::test::AnswerSet corpus = plx::test::CorpusSet(PELLUX_CORPUS_DIR);
+    if (corpus.directory.empty()) {
+        std::printf("skipped: the answers over the corpus, which PELLUX_CORPUS_DIR does not name\n");
+    } else {
+        std::error_code error;
+        Check(std::filesystem::is_directory(corpus.directory, error), "the corpus's files in " + corpus.directory);
+    }
     std::vector<std::string> sets;
     const auto actual = plx::test::ListAnswers(
-        {plx::test::SamplesSet(PELLUX_SOURCE_DIR), plx::test::CorpusSet(PELLUX_CORPUS_DIR)},
+        {plx::test::SamplesSet(PELLUX_SOURCE_DIR), corpus},
         [](const char* path, std::uint32_t* v) { return fileFn(path, 0, v, nullptr); },
         [](const std::uint8_t* p, std::int32_t n, std::uint32_t* v) { return blockFn(p, n, 0, v); }, &sets);
     auto expected = plx::test::ReadExpectedAnswers(plx::test::ExpectedAnswersPath(PELLUX_SOURCE_DIR), sets);
