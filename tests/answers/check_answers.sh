@@ -50,8 +50,13 @@ capture() {
   # The wrapped calls stay calls only without link-time optimisation.
   cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF -DPELLUX_CAPTURE_INPUTS=ON \
     "${corpus_args[@]}" >/dev/null
+  # The list of wraps every test program links with; without it none would.
+  if ! cmake --build "$tree" --target capture_wrappers >/dev/null; then
+    echo "capture: the capture build's list of wraps (capture_wrappers) does not build" >&2
+    exit 1
+  fi
   rm -rf "$out.new" && mkdir -p "$out.new"
-  local programs
+  local programs built=0
   programs=$(cd "$root/tests" && ls ./*_test.cpp | sed 's|^\./||; s|\.cpp$||')
   for p in $programs; do
     if ! cmake --build "$tree" --target "$p" >/dev/null 2>&1; then
@@ -61,9 +66,15 @@ capture() {
     local exe
     exe=$(find "$tree/tests" -name "$p" -type f -perm -u+x | head -n 1)
     [ -n "$exe" ] || continue
+    built=$((built + 1))
     # Failures are expected here: the capture reads some inputs a second time.
     (cd "$root/tests" && PELLUX_CAPTURE_DIR="$out.new" "$exe" >/dev/null 2>&1) || true
   done
+  if [ "$built" -eq 0 ]; then
+    rm -rf "$out.new"
+    echo "capture: no test program built in $tree; nothing captured" >&2
+    exit 1
+  fi
   mv "$out.new" "$out"
 }
 
