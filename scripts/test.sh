@@ -35,6 +35,9 @@ if [ -z "$corpus" ] && [ -d ../shared/corpus ]; then
 fi
 [ -n "$corpus" ] && corpus="$(realpath -m "$corpus")"
 corpus_arg=(-DPELLUX_CORPUS_DIR="$corpus")
+if [ -z "$corpus" ]; then
+  skipped="the real-file tests (label corpus) of each Linux build: no corpus (set PELLUX_CORPUS_DIR)"
+fi
 
 # The presets' trees are Ninja trees; one configured by hand with another
 # generator (a plain `cmake -B build`) would stop CMake with a mismatch.
@@ -50,13 +53,13 @@ for preset in default asan tsan mingw; do
   stage="$preset"
   echo "== $preset"
   cmake --preset "$preset" "${corpus_arg[@]}" >/dev/null
+  if [ "$preset" = default ] && [ -z "$corpus" ]; then
+    count=$(ctest --preset default -N -L corpus | sed -n 's/^Total Tests: *//p')
+    skipped="the ${count:-?} real-file test programs (label corpus) of each Linux build: no corpus (set PELLUX_CORPUS_DIR)"
+  fi
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$(nproc)"
 done
-if [ -z "$corpus" ]; then
-  count=$(ctest --preset default -N -L corpus | sed -n 's/^Total Tests: *//p')
-  skipped="the ${count:-?} real-file test programs (label corpus) of each Linux build: no corpus (set PELLUX_CORPUS_DIR)"
-fi
 
 stage="python"
 echo "== $stage"
@@ -68,7 +71,7 @@ scripts/debian_packages.sh build-deb
 
 stage="release"
 echo "== $stage"
-PELLUX_RELEASE_CMAKE_ARGS="${PELLUX_RELEASE_CMAKE_ARGS:-} -DPELLUX_CORPUS_DIR=$corpus" scripts/release_build.sh build-release
+PELLUX_CORPUS_DIR="$corpus" scripts/release_build.sh build-release
 ctest --test-dir build-release -j "$(nproc)" --output-on-failure
 
 stage="fuzz"
