@@ -52,7 +52,10 @@ done
 for preset in default asan tsan mingw; do
   stage="$preset"
   echo "== $preset"
-  cmake --preset "$preset" "${corpus_arg[@]}" >/dev/null
+  # The default tree builds the benchmark too, for its smoke test.
+  bench_arg=()
+  [ "$preset" = default ] && bench_arg=(-DPELLUX_BUILD_BENCH=ON)
+  cmake --preset "$preset" "${corpus_arg[@]}" "${bench_arg[@]}" >/dev/null
   if [ "$preset" = default ] && [ -z "$corpus" ]; then
     count=$(ctest --preset default -N -L corpus | sed -n 's/^Total Tests: *//p')
     skipped="the ${count:-?} real-file test programs (label corpus) of each Linux build: no corpus (set PELLUX_CORPUS_DIR)"
