@@ -508,7 +508,8 @@ bool HasFlag(const std::vector<char*>& args, const char* prefix) {
 
 int main(int argc, char** argv) {
     std::string samplesDir = PELLUX_SOURCE_DIR "/samples";
-    std::string realDir = PELLUX_SOURCE_DIR "/../shared/corpus/files";
+    // The build's corpus of real files (PELLUX_CORPUS_DIR); none named, none read.
+    std::string realDir = std::string(PELLUX_CORPUS_DIR).empty() ? std::string() : PELLUX_CORPUS_DIR "/files";
     std::size_t count = kDefaultCount;
     bool tiny = false;
     std::vector<char*> args{argv[0]};

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     std::size_t count = 32;
     std::size_t top = 12;
     std::string only, onlyShape;
-    std::string realDir = PELLUX_SOURCE_DIR "/../shared/corpus/files";
+    // The build's corpus of real files (PELLUX_CORPUS_DIR); none named, none read.
+    std::string realDir = std::string(PELLUX_CORPUS_DIR).empty() ? std::string() : PELLUX_CORPUS_DIR "/files";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--count") count = std::strtoul(argv[i + 1], nullptr, 10);

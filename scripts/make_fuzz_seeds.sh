@@ -7,8 +7,8 @@
 # The seeds are the headers and files the whole test suite hands to the
 # library (a capture build of the suite records them: tests/answers/capture.cpp),
 # the compound files, sibling scripts and catalogue requests that
-# fuzz/make_seeds.cpp builds, and the shared corpus's real files when
-# ../shared/corpus is there. Some 3,000 files, 20 MB: they are made in the
+# fuzz/make_seeds.cpp builds, and the real files of the corpus
+# PELLUX_CORPUS_DIR names (default ../shared/corpus, when it is there). Some 3,000 files, 20 MB: they are made in the
 # run (scripts/fuzz.sh), not kept in the repository. Build trees: build-fuzz
 # (the fuzz preset) and build-fuzz/capture; the capture is kept in
 # build-fuzz/captured (delete it to capture again).
@@ -21,6 +21,8 @@ if [ -z "${1:-}" ]; then
   exit 2
 fi
 out="$1"
+corpus="${PELLUX_CORPUS_DIR:-$root/../shared/corpus}"
+[ -d "$corpus" ] && corpus="$(cd "$corpus" && pwd)"
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
@@ -32,7 +34,7 @@ tree="$root/build-fuzz/capture"
 if [ ! -d "$captured" ]; then
   echo "seeds: building each test program in $tree to record the inputs it hands to the library (once; a few minutes)"
   corpus_args=()
-  [ -d "$root/../shared/corpus" ] && corpus_args=(-DPELLUX_CORPUS_DIR="$(cd "$root/../shared/corpus" && pwd)")
+  [ -d "$corpus" ] && corpus_args=(-DPELLUX_CORPUS_DIR="$corpus")
   if cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUX_LTO=OFF \
        -DPELLUX_CAPTURE_INPUTS=ON "${corpus_args[@]}" >/dev/null 2>&1; then
     rm -rf "$captured.new" && mkdir -p "$captured.new"
@@ -56,7 +58,6 @@ inputs=("$captured"/*.cap)
 [ -e "${inputs[0]}" ] || inputs=()
 # The test fixtures hold the sibling's real positives.
 inputs+=("$root/tests/fixtures")
-corpus="$root/../shared/corpus/files"
-[ -d "$corpus" ] && inputs+=("$corpus")
+[ -d "$corpus/files" ] && inputs+=("$corpus/files")
 build-fuzz/fuzz/make_fuzz_seeds "$out" "${inputs[@]}"
 

@@ -21,6 +21,7 @@
 #include "frame/input.h"
 #include "pellux/pellux.h"
 #include "support/compound_builder.h"
+#include "support/corpus.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
 #include "support/temp_file.h"
@@ -994,8 +995,6 @@ TEST(EntryPoint, TheProbeReadsThroughTheCallersProcedures) {
 
 // ---------------------------------------------------------------------------
 // Real files
-
-std::string CorpusPath(const char* name) { return std::string(PELLUX_CORPUS_DIR "/files/") + name; }
 
 bool ReadWhole(const std::string& path, Bytes* bytes) {
     std::ifstream in(path, std::ios::binary);
