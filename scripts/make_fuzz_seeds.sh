@@ -8,8 +8,9 @@
 # library (a capture build of the suite records them: tests/answers/capture.cpp),
 # the compound files, sibling scripts and catalogue requests that
 # fuzz/make_seeds.cpp builds, and the real files of the corpus
-# PELLUX_CORPUS_DIR names (default ../shared/corpus, when it is there). Some 3,000 files, 20 MB: they are made in the
-# run (scripts/fuzz.sh), not kept in the repository. Build trees: build-fuzz
+# PELLUX_CORPUS_DIR names (default ../shared/corpus, when it is there).
+# Some 3,000 files, 20 MB: they are made in the run (scripts/fuzz.sh), not
+# kept in the repository. Build trees: build-fuzz
 # (the fuzz preset) and build-fuzz/capture; the capture is kept in
 # build-fuzz/captured (delete it to capture again).
 set -euo pipefail
