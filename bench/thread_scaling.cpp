@@ -4,7 +4,7 @@
 //
 //   thread_scaling [--seconds S] [--sibling-per-call] [DIR...]
 //
-// Without directories: the project's samples and ../shared/corpus/files
+// Without directories: the project's samples and the build's corpus files
 // beside the source tree, where present. Each thread walks the whole list
 // from a start of its own for S seconds (default 2) per row; every answer is
 // compared with the serial answer of the same input, and the run fails when
@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
         }
     }
     if (roots.empty()) {
-        const fs::path source = PELLUX_SOURCE_DIR;
-        roots = {source / "samples", source / ".." / "shared" / "corpus" / "files"};
+        roots = {fs::path(PELLUX_SOURCE_DIR) / "samples"};
+        // The build's corpus of real files (PELLUX_CORPUS_DIR); none named, none read.
+        if (!std::string(PELLUX_CORPUS_DIR).empty()) roots.push_back(fs::path(PELLUX_CORPUS_DIR) / "files");
     }
     std::vector<Input> inputs = Collect(roots);
     if (inputs.empty()) {
