@@ -231,6 +231,10 @@ TEST(CheckWordPerfect4, DisqualifyingCodes) {
          Wp4Doc({kF2, kD2, Repeat(kC1, 8)}), {6, 0}},
         {"... and a later 4.2 code raises it again",
          Wp4Doc({kF2, kD2, Repeat(kC1, 7), kF2}), {6, 1}},
+        // CE has an ordinary row before its disqualifying one, and the
+        // first that fits decides.
+        {"CE counts as an ordinary code in the first pass",
+         Wp4Doc({kF2, Repeat(Wp4(0xCE, 0xCE, 3), 9)}), {6, 1}},
     });
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "frame/context.h"
 
@@ -106,8 +107,9 @@ enum class Marks { Exact, Candidates };
 
 template <typename BlockAt>
 constexpr Marks MarksKindOf() {
-    if constexpr (requires { BlockAt::kMarks; }) {
-        return BlockAt::kMarks;
+    using Test = std::remove_cvref_t<BlockAt>;
+    if constexpr (requires { Test::kMarks; }) {
+        return Test::kMarks;
     } else {
         return Marks::Exact;
     }

@@ -148,7 +148,7 @@ struct Wp4FirstRows {
 constexpr Wp4FirstRows kWp4FirstRows;
 
 // The rows of Wp4CodeTable from the first with code b on, in table order.
-std::span<const Wp4Code> Wp4RowsFrom(std::int32_t b) {
+std::span<const Wp4Code> Wp4RowsFrom(std::uint8_t b) {
     return std::span<const Wp4Code>(Wp4CodeTable).subspan(kWp4FirstRows.first[b]);
 }
 
@@ -176,9 +176,9 @@ std::int32_t CheckWordPerfect4() {
     while (i < scanLimit) {
         i = search::FindAtLeast(h, i, scanLimit, kWp4LowestCode);  // no row fits a lower byte
         if (i >= scanLimit) break;
-        const std::int32_t b = h.at(i);
+        const std::int32_t b = h.at(i);  // within the header: i < scanLimit
         const Wp4Code* fit = nullptr;
-        for (const Wp4Code& row : Wp4RowsFrom(b)) {
+        for (const Wp4Code& row : Wp4RowsFrom(static_cast<std::uint8_t>(b))) {
             if (row.code != b) continue;
             if (h.at(i + row.distance) != row.close) {
                 // A code that closes with a copy of itself, unclosed: this is
@@ -222,8 +222,8 @@ std::int32_t CheckWordPerfect4() {
         for (std::int32_t j = i; j < scanLimit; ++j) {
             j = search::FindAtLeast(h, j, scanLimit, kWp4LowestCode);
             if (j >= scanLimit) break;
-            const std::int32_t b = h.at(j);
-            for (const Wp4Code& row : Wp4RowsFrom(b)) {
+            const std::int32_t b = h.at(j);  // within the header: j < scanLimit
+            for (const Wp4Code& row : Wp4RowsFrom(static_cast<std::uint8_t>(b))) {
                 if (row.code != b || h.at(j + row.distance) != row.close || row.level <= level) continue;
                 if (row.level == kWp4Disqualifies) {
                     level = 0;
