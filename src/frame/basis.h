@@ -41,7 +41,7 @@ struct CallBasis {
 };
 
 // The basis of the call in progress on this thread.
-extern thread_local CallBasis callBasis;
+extern constinit thread_local CallBasis callBasis;
 
 // Nothing decided yet: the start of every call.
 void ClearBasis();

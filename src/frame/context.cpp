@@ -3,6 +3,6 @@
 
 namespace plx {
 
-thread_local RecognitionContext recognitionContext{};
+constinit thread_local RecognitionContext recognitionContext{};
 
 }  // namespace plx

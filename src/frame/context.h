@@ -20,7 +20,7 @@ struct RecognitionContext {
     std::int32_t hinted;    // 1 while the recogniser chosen by the caller's hint runs
 };
 
-extern thread_local RecognitionContext recognitionContext;
+extern constinit thread_local RecognitionContext recognitionContext;
 
 // A recogniser: no arguments, returns a format code or 0, may write
 // recognitionContext.version.

@@ -5,7 +5,7 @@
 
 namespace plx {
 
-thread_local InputSource inputSource{};
+constinit thread_local InputSource inputSource{};
 
 namespace {
 

@@ -38,7 +38,7 @@ struct InputSource {
 };
 
 // The input of the call in progress on this thread.
-extern thread_local InputSource inputSource;
+extern constinit thread_local InputSource inputSource;
 
 // Bytes read into buffer (signed). The same type the lent stream carries.
 using InputReadProc = LentInputReadProc;
