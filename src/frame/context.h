@@ -20,6 +20,8 @@ struct RecognitionContext {
     std::int32_t hinted;    // 1 while the recogniser chosen by the caller's hint runs
 };
 
+// constinit: with no initialiser to run on a thread's first use, every
+// function reaches the record with a single thread-local lookup.
 extern constinit thread_local RecognitionContext recognitionContext;
 
 // A recogniser: no arguments, returns a format code or 0, may write

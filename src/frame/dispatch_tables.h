@@ -22,13 +22,22 @@ struct HintRow {
 // evidence: how much a match of the recogniser proves, judged from its
 // tests; a hinted run relaxes some tests but is reported at the same
 // strength.
+// gate: the gate the recogniser tests first (recognisers.h), or null.
 struct ProbeRow {
     const char* name;
     Recogniser check;
     Evidence evidence;
+    const Gate* gate;
 };
 
-#define PLX_PROBE(check, evidence) ProbeRow { #check, check, Evidence::evidence }
+constexpr const Gate* GateOf(Recogniser check) {
+    for (const GatedRecogniser& row : GatedRecognisers) {
+        if (row.check == check) return row.gate;
+    }
+    return nullptr;
+}
+
+#define PLX_PROBE(check, evidence) ProbeRow { #check, check, Evidence::evidence, GateOf(check) }
 
 // Hint code -> recogniser run first with hinted set. Codes without a row
 // select nothing.

@@ -46,6 +46,41 @@ std::int32_t RunHinted(std::int32_t hint) {
     return result;
 }
 
+// Rows of the probe order as bits, for the gated rows a first byte lets in.
+struct RowSet {
+    std::uint64_t words[2] = {};
+    constexpr void add(std::size_t row) { words[row / 64] |= std::uint64_t{1} << (row % 64); }
+    constexpr bool has(std::size_t row) const { return ((words[row / 64] >> (row % 64)) & 1u) != 0; }
+};
+static_assert(std::size(ProbeOrder) <= 128);
+
+struct AdmittedRows {
+    RowSet byFirstByte[256];
+    constexpr AdmittedRows() {
+        for (std::size_t row = 0; row < std::size(ProbeOrder); ++row) {
+            const Gate* gate = ProbeOrder[row].gate;
+            if (gate == nullptr) continue;
+            for (int b = 0; b < 256; ++b) {
+                if (gate->leadsWith(static_cast<std::uint8_t>(b))) byFirstByte[b].add(row);
+            }
+        }
+    }
+};
+constexpr AdmittedRows kAdmittedRows;
+
+// A gated row runs only when the header's first byte and length let it
+// through its recogniser's gate: shut, the recogniser would answer 0 and
+// write nothing, so passing over it changes no answer.
+template <std::size_t Row>
+bool RowRuns(const RowSet& admitted, std::int32_t headerLen) {
+    if constexpr (ProbeOrder[Row].gate == nullptr) {
+        return true;
+    } else {
+        static_assert(ProbeOrder[Row].gate->wellFormed());
+        return admitted.has(Row) && headerLen >= ProbeOrder[Row].gate->minLength;
+    }
+}
+
 // The probe order unrolled into direct calls, one after the other: an input
 // that nothing recognises passes every row, and a loop's single indirect
 // call, with a hundred targets in turn, is one the processor keeps
@@ -53,9 +88,15 @@ std::int32_t RunHinted(std::int32_t hint) {
 // The row that answered is kept for the call's basis.
 template <std::size_t... Row>
 std::int32_t RunProbeOrder(std::index_sequence<Row...>) {
+    const HeaderView h = Header();
+    // An empty header passes no gate: every gate names a lead.
+    const RowSet admitted = h.size() > 0 ? kAdmittedRows.byFirstByte[h.data()[0]] : RowSet{};
+    const std::int32_t headerLen = h.size();
     std::int32_t result = 0;
     std::size_t decided = 0;
-    (void)(((result = ProbeOrder[Row].check()) != 0 && ((decided = Row), true)) || ...);
+    (void)(((RowRuns<Row>(admitted, headerLen) && (result = ProbeOrder[Row].check()) != 0) &&
+            ((decided = Row), true)) ||
+           ...);
     if (result != 0) {
         const ProbeRow& row = ProbeOrder[decided];
         RecordBasis(BasisKind::ProbeOrder, row.evidence, row.name, static_cast<std::int32_t>(decided) + 1);

@@ -29,8 +29,7 @@ constexpr std::int32_t kFormFlowEncryptedMark = 9;
 
 std::int32_t CheckZip() {
     const HeaderView h = Header();
-    if (h.size() < 21) return 0;
-    if (!h.equals(0, "PK") || h.at(2) > kMaxZipRecordKind) return 0;
+    if (!kZipGate.admits(h) || h.at(2) > kMaxZipRecordKind) return 0;
     SetVersion(0);
     return code::kZip;
 }
@@ -50,8 +49,7 @@ std::int32_t CheckWindowsHelp() {
 
 std::int32_t CheckVis000Header() {
     const HeaderView h = Header();
-    if (h.size() < 21) return 0;
-    if (!h.equals(0, "VIS000\x1A")) return 0;
+    if (!kVis000HeaderGate.admits(h)) return 0;
     SetVersion(0);
     return code::kVis000Header;
 }

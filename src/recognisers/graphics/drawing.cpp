@@ -128,20 +128,16 @@ std::int32_t Check0403Header() {
 
 std::int32_t CheckGraphicsFileBanner() {
     const HeaderView h = Header();
-    if (h.size() < 21) return 0;
-    // A length-prefixed, zero-terminated banner: 0x12 counts the text and
-    // its terminator.
-    if (h.equals(0, "\x1F\x00\x12" "QRV Graphics File\x00")) return code::kGraphicsFileBanner;
-    // The second banner runs to byte 24, past the length gate: a shorter
-    // header simply does not carry it.
-    if (h.equals(0, "<0000,Quorventia 3D -- Co")) return code::kGraphicsFileBanner;
-    return 0;
+    // Either banner (its gate): a length-prefixed, zero-terminated one, 0x12
+    // counting the text and its terminator, or one that runs to byte 24,
+    // past the least length, so that a shorter header simply does not carry
+    // it.
+    return kGraphicsFileBannerGate.admits(h) ? code::kGraphicsFileBanner : 0;
 }
 
 std::int32_t CheckDcfe1802Header() {
     const HeaderView h = Header();
-    if (h.size() < 12) return 0;
-    if (!h.equals(0, "\xDC\xFE\x18\x02")) return 0;
+    if (!kDcfe1802HeaderGate.admits(h)) return 0;
     SetVersion(0);
     return code::kDcfe1802Header;
 }
@@ -171,8 +167,7 @@ std::int32_t CheckWiziDraw() {
 
 std::int32_t CheckCdrDrawing() {
     const HeaderView h = Header();
-    if (h.size() < 12) return 0;
-
+    if (!kCdrDrawingGate.admits(h)) return 0;
     if (h.byteIs(0, 'R')) {
         // A RIFF file whose form type begins "CDR"; the fourth letter tells
         // the drawing program's generation. The RIFF size is not checked.

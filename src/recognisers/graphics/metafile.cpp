@@ -269,35 +269,31 @@ std::int32_t CheckHpgl() {
 
 std::int32_t CheckEpsPreview() {
     const HeaderView h = Header();
-    if (h.size() < 30) return 0;
     // The binary preview header's key C6D3D0C5, little-endian.
-    if (!h.equals(0, "\xC5\xD0\xD3\xC6")) return 0;
+    if (!kEpsPreviewGate.admits(h)) return 0;
     SetVersion(0);
     return code::kPostScript;
 }
 
 std::int32_t CheckClipboard() {
     const HeaderView h = Header();
-    if (h.size() < 31) return 0;
     // File identifier C350, then the format count and the first format's id.
-    if (!h.equals(0, "\x50\xC3") || h.le16(2) == 0 || h.le16(4) == 0) return 0;
+    if (!kClipboardGate.admits(h) || h.le16(2) == 0 || h.le16(4) == 0) return 0;
     SetVersion(0);
     return code::kClipboard;
 }
 
 std::int32_t CheckRgipMetafile() {
     const HeaderView h = Header();
-    if (h.size() < 14) return 0;
-    if (!h.equals(0, "%RGIP_METAFILE")) return 0;
+    if (!kRgipMetafileGate.admits(h)) return 0;
     SetVersion(0);
     return code::kRgipMetafile;
 }
 
 std::int32_t CheckAmiDrawSdw() {
     const HeaderView h = Header();
-    if (h.size() < 10) return 0;
     // "SM", a version byte 00 or 02, then 01.
-    if (!h.equals(0, "SM") || (!h.byteIs(2, 0x02) && !h.byteIs(2, 0x00)) || !h.byteIs(3, 0x01)) return 0;
+    if (!kAmiDrawSdwGate.admits(h) || (!h.byteIs(2, 0x02) && !h.byteIs(2, 0x00)) || !h.byteIs(3, 0x01)) return 0;
     return code::kAmiDrawSdw;
 }
 

@@ -44,12 +44,6 @@ bool HasNoLeftSibling(const HeaderView h, std::int64_t entry) {
     return h.le32(entry + kLeftSiblingOffset) == kNoSibling;
 }
 
-// The Freelance file header, "DEBR" at bytes 4-7.
-constexpr std::uint8_t FreelanceHeaderTable[] = {
-    0x00, 0x01, 0x40, 0x00, 0x44, 0x45, 0x42, 0x52,
-    0x40, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00,
-};
-
 }  // namespace
 
 std::int32_t CheckPowerPoint() {
@@ -96,8 +90,8 @@ std::int32_t CheckPowerPointDirEntry() {
 
 std::int32_t CheckFreelance() {
     const HeaderView h = Header();
-    if (h.size() < 16) return 0;
-    if (!h.equals(0, FreelanceHeaderTable, sizeof FreelanceHeaderTable)) return 0;
+    // The Freelance file header, "DEBR" at bytes 4-7.
+    if (!kFreelanceGate.admits(h)) return 0;
     SetVersion(0);
     return code::kFreelance;
 }

@@ -23,26 +23,23 @@ constexpr std::uint32_t kPcxDcx = 1;
 
 std::int32_t CheckGif() {
     const HeaderView h = Header();
-    if (h.size() < 4) return 0;
     // "GIF87a" and "GIF89a" alike: the version letters are not looked at.
-    if (!h.equals(0, "GIF")) return 0;
+    if (!kGifGate.admits(h)) return 0;
     SetVersion(0);
     return code::kGif;
 }
 
 std::int32_t CheckTiff() {
     const HeaderView h = Header();
-    if (h.size() < 4) return 0;
     // The byte-order mark, then 42 in that byte order.
-    if (!h.equals(0, "II\x2A\x00") && !h.equals(0, "MM\x00\x2A")) return 0;
+    if (!kTiffGate.admits(h)) return 0;
     SetVersion(0);
     return code::kTiff;
 }
 
 std::int32_t CheckPng() {
     const HeaderView h = Header();
-    if (h.size() < 21) return 0;
-    if (!h.equals(0, "\x89PNG\r\n\x1A\n")) return 0;
+    if (!kPngGate.admits(h)) return 0;
     SetVersion(0);
     return code::kPng;
 }
@@ -63,9 +60,8 @@ constexpr bool IsImpossibleMarker(std::int32_t m) { return m >= 0x01 && m <= 0xB
 
 std::int32_t CheckJpeg() {
     const HeaderView h = Header();
-    if (h.size() < 12) return 0;
     // Start of image, then the first byte of the next marker.
-    if (!h.equals(0, "\xFF\xD8\xFF")) return 0;
+    if (!kJpegGate.admits(h)) return 0;
     if (h.byteIs(3, kApp0)) {
         // A JFIF APP0 segment: its identifier "JFIF" 00 follows the length.
         if (!h.equals(6, "JFIF\x00")) return 0;
@@ -106,7 +102,7 @@ constexpr bool IsWindowsBitCount(std::int32_t bits) {
 
 std::int32_t CheckBmp() {
     const HeaderView h = Header();
-    if (h.size() < 30) return 0;
+    if (!kBmpGate.admits(h)) return 0;
     const std::int32_t b = h.equals(0, "BA") ? kBitmapArrayHeader : 0;
     // OS/2 icons ("IC") and colour icons ("CI") share the bitmap file header.
     const bool icon = h.equals(b, "CI") || h.equals(b, "IC");
@@ -131,11 +127,10 @@ std::int32_t CheckBmp() {
 
 std::int32_t CheckPcx() {
     const HeaderView h = Header();
-    if (h.size() < 21) return 0;
     // Manufacturer 0A, then version, encoding (RLE or none) and bits per pixel.
+    if (!kPcxGate.admits(h)) return 0;
     const std::int32_t version = h.at(1);
-    const bool plausible = h.byteIs(0, 0x0A) && version >= 0x01 && version <= 0x0A && h.at(2) <= 0x01 &&
-                           h.at(3) <= 0x40;
+    const bool plausible = version >= 0x01 && version <= 0x0A && h.at(2) <= 0x01 && h.at(3) <= 0x40;
     if (!plausible) return 0;
     SetVersion(0);
     return code::kPcx;
@@ -143,18 +138,16 @@ std::int32_t CheckPcx() {
 
 std::int32_t CheckDcx() {
     const HeaderView h = Header();
-    if (h.size() < 5) return 0;
     // The DCX page directory's identifier 3ADE68B1, little-endian.
-    if (!h.equals(0, "\xB1\x68\xDE\x3A")) return 0;
+    if (!kDcxGate.admits(h)) return 0;
     SetVersion(kPcxDcx);
     return code::kPcx;
 }
 
 std::int32_t CheckSunRaster() {
     const HeaderView h = Header();
-    if (h.size() < 36) return 0;
     // The big-endian magic 59A66A95 of the 32-byte raster header.
-    if (!h.equals(0, "\x59\xA6\x6A\x95")) return 0;
+    if (!kSunRasterGate.admits(h)) return 0;
     SetVersion(0);
     return code::kSunRaster;
 }
@@ -176,30 +169,20 @@ constexpr bool IsIconSide(std::int32_t pixels) { return pixels == 16 || pixels =
 
 std::int32_t CheckWindowsIcon() {
     const HeaderView h = Header();
-    if (h.size() < 51) return 0;
     // Icon directory: reserved 0, type 1, image count; then the first
     // 16-byte entry: width, height, colour count, reserved.
-    const bool directory = h.equals(0, "\x00\x00\x01\x00") && h.at(4) != 0;
+    if (!kWindowsIconGate.admits(h)) return 0;
+    const bool directory = h.at(4) != 0;
     const bool firstEntry = IsIconSide(h.at(6)) && IsIconSide(h.at(7)) && h.at(8) != 0 && h.byteIs(9, 0);
     if (!directory || !firstEntry) return 0;
     SetVersion(0);
     return code::kWindowsIcon;
 }
 
-namespace {
-
-// The fixed start of every Lotus PIC file.
-constexpr std::uint8_t LotusPicHeader[] = {
-    0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x44,
-    0x00, 0x00, 0x00, 0x00, 0x0C, 0x7F, 0x09, 0x06,
-};
-
-}  // namespace
-
 std::int32_t CheckLotusPic() {
     const HeaderView h = Header();
-    if (h.size() < 18) return 0;
-    if (!h.equals(0, LotusPicHeader, sizeof LotusPicHeader)) return 0;
+    // The fixed start of every Lotus PIC file.
+    if (!kLotusPicGate.admits(h)) return 0;
     SetVersion(0);
     return code::kLotusPic;
 }
@@ -266,9 +249,8 @@ std::int32_t CheckMacPaint() {
 
 std::int32_t CheckMsPaint() {
     const HeaderView h = Header();
-    if (h.size() < 33) return 0;
     // Paint 1.x ("DanM") and 2.0 ("LinS"), then width and height.
-    if (!h.equals(0, "DanM") && !h.equals(0, "LinS")) return 0;
+    if (!kMsPaintGate.admits(h)) return 0;
     if (h.le16(4) == 0 || h.le16(6) == 0) return 0;
     return code::kMsPaint;
 }

@@ -29,8 +29,7 @@ constexpr QuattroVersion QuattroVersionTable[] = {
 
 std::int32_t CheckLotus123() {
     const HeaderView h = Header();
-    if (h.size() < 30) return 0;
-    if (!h.byteIs(0, 0x00)) return 0;
+    if (!kLotus123Gate.admits(h)) return 0;
     // Releases 1A to 2.x: a 2-byte record whose version word has a low byte
     // from 0x04 to 0x0B. Only a high byte of 0x04 names a version; with any
     // other high byte the slot is left as it stands.
@@ -49,8 +48,7 @@ std::int32_t CheckLotus123() {
 
 std::int32_t CheckExcel() {
     const HeaderView h = Header();
-    if (h.size() < 10) return 0;
-    if (!h.byteIs(0, 0x09)) return 0;
+    if (!kExcelGate.admits(h)) return 0;
     // Excel 2.1: record 0x0009 of length 4.
     if (h.byteIs(1, 0x00) && h.byteIs(2, 0x04) && h.byteIs(3, 0x00) && h.at(4) >= 0x02 && h.byteIs(5, 0x00) &&
         h.byteIs(6, 0x10) && h.byteIs(7, 0x00)) {
@@ -84,8 +82,7 @@ std::int32_t CheckExcel5() {
 
 std::int32_t CheckQuattroPro() {
     const HeaderView h = Header();
-    if (h.size() < 10) return 0;
-    if (!h.equals(0, "\x00\x00\x02\x00")) return 0;
+    if (!kQuattroProGate.admits(h)) return 0;
     for (const QuattroVersion& row : QuattroVersionTable) {
         if (h.equals(4, row.versionWord, sizeof row.versionWord)) {
             SetVersion(row.version);

@@ -8,8 +8,6 @@
 namespace plx {
 namespace {
 
-constexpr std::int32_t kDisplayWriteMinLength = 10;
-
 // The DCA introducer 2B D2 04 85, and the structured-field class bytes that
 // may follow the next 2B.
 constexpr std::uint8_t kDcaIntroducer[] = {0x2B, 0xD2, 0x04, 0x85};
@@ -21,7 +19,7 @@ constexpr bool IsDcaFieldClass(std::int32_t c) { return c == 0xD1 || c == 0xD2 |
 
 std::int32_t CheckDisplayWrite() {
     const HeaderView h = Header();
-    if (h.size() < kDisplayWriteMinLength) return 0;
+    if (!kDisplayWriteGate.admits(h)) return 0;
     // Revisable-form text: bytes 5 and 6 differ from file to file and are
     // not looked at.
     if (h.equals(0, "\x00\x05\xE1\x03\x00") && h.byteIs(7, 0xE2) && h.byteIs(8, 0x05)) {

@@ -10,8 +10,7 @@ namespace plx {
 
 std::int32_t CheckSamnaWord() {
     const HeaderView h = Header();
-    if (h.size() < 10) return 0;
-    if (!h.byteIs(0, 0x1A) || !h.byteIs(1, 'S') || !h.byteIs(5, 0x00)) return 0;
+    if (!kSamnaWordGate.admits(h) || !h.byteIs(5, 0x00)) return 0;
     // Two document kinds are known at byte 4: 03 and 10.
     if (!h.byteIs(4, 0x03) && !h.byteIs(4, 0x10)) return 0;
     SetVersion(0);
@@ -38,9 +37,8 @@ std::int32_t CheckFramework() {
 
 std::int32_t CheckQAndA() {
     const HeaderView h = Header();
-    if (h.size() < 40) return 0;
     // "TB" then "WP", "WX", "TP" or "TX", a NUL, and an end-of-file mark at 26.
-    if (!h.equals(0, "TB")) return 0;
+    if (!kQAndAGate.admits(h)) return 0;
     if (!h.byteIs(2, 'W') && !h.byteIs(2, 'T')) return 0;
     if (!h.byteIs(3, 'P') && !h.byteIs(3, 'X')) return 0;
     if (!h.byteIs(4, 0x00) || !h.byteIs(26, 0x1A)) return 0;
@@ -62,15 +60,14 @@ std::int32_t CheckEnable() {
 
 std::int32_t Check00040004Header() {
     const HeaderView h = Header();
-    if (h.size() < 512) return 0;
-    if (!h.equals(0, "\x00\x04\x00\x04")) return 0;
+    if (!k00040004HeaderGate.admits(h)) return 0;
     SetVersion(0);
     return code::k00040004Header;
 }
 
 std::int32_t CheckBoboHeader() {
     const HeaderView h = Header();
-    if (h.size() < 10) return 0;
+    if (!kBoboHeaderGate.admits(h)) return 0;
     // "BOBO" and a NUL at byte 4, behind a type byte of 02 or 04; only the
     // 02 kind also carries a 03 at byte 3.
     const bool bobo = h.equals(4, "BOBO\x00");
@@ -107,8 +104,7 @@ std::int32_t CheckDigitalDx() {
 
 std::int32_t CheckDigitalWpsPlus() {
     const HeaderView h = Header();
-    if (h.size() < 20) return 0;
-    if (!h.equals(0, "HB\xD1\x07")) return 0;
+    if (!kDigitalWpsPlusGate.admits(h)) return 0;
     SetVersion(0);
     return code::kDigitalWpsPlus;
 }

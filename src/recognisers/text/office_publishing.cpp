@@ -11,7 +11,6 @@
 namespace plx {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 
@@ -68,7 +67,7 @@ std::int32_t CheckXeroxXif() {
 
 std::int32_t CheckOfficePower() {
     const HeaderView h = Header();
-    if (!h.byteIs(0, kEsc)) return 0;
+    if (!kOfficePowerGate.admits(h)) return 0;
     if (h.size() >= 6 && h.equals(3, "6.0")) {
         SetVersion(0);
         return code::kOfficePower;
@@ -140,9 +139,8 @@ std::int32_t CheckUniplex() {
 
 std::int32_t CheckCeoWrite() {
     const HeaderView h = Header();
-    if (h.size() <= 8) return 0;
     // ".** ", one byte of any value, then space, 1E, 1F.
-    if (h.equals(0, ".** ") && h.byteIs(5, 0x20) && h.byteIs(6, 0x1E) && h.byteIs(7, 0x1F)) {
+    if (kCeoWriteGate.admits(h) && h.byteIs(5, 0x20) && h.byteIs(6, 0x1E) && h.byteIs(7, 0x1F)) {
         SetVersion(0);
         return code::kCeoWrite;
     }
@@ -151,8 +149,7 @@ std::int32_t CheckCeoWrite() {
 
 std::int32_t CheckMt2Header() {
     const HeaderView h = Header();
-    if (h.size() < 160) return 0;
-    if (h.equals(0, "\x80" "MT2")) {
+    if (kMt2HeaderGate.admits(h)) {
         SetVersion(0);
         return code::kMt2Header;
     }
@@ -161,8 +158,8 @@ std::int32_t CheckMt2Header() {
 
 std::int32_t CheckWiziWord() {
     const HeaderView h = Header();
-    if (h.size() < 14) return 0;
-    if (h.byteIs(0, kEsc) && h.byteIs(1, 'x') && h.byteIs(2, 'v') && h.equals(6, "WiziWord")) {
+    // ESC "xv", then "WiziWord" at byte 6.
+    if (kWiziWordGate.admits(h) && h.equals(6, "WiziWord")) {
         SetVersion(0);
         return code::kWiziWord;
     }
@@ -171,8 +168,7 @@ std::int32_t CheckWiziWord() {
 
 std::int32_t CheckPdf() {
     const HeaderView h = Header();
-    if (h.size() < 4) return 0;
-    if (h.equals(0, "%PDF")) {
+    if (kPdfGate.admits(h)) {
         SetVersion(0);
         return code::kPdf;
     }

@@ -49,8 +49,7 @@ std::int32_t CheckWordForWindows6() {
 
 std::int32_t CheckMacWord() {
     const HeaderView h = Header();
-    if (h.size() < 40) return 0;
-    if (!h.byteIs(0, 0xFE)) return 0;
+    if (!kMacWordGate.admits(h)) return 0;
     if (h.byteIs(1, '4') && h.byteIs(9, 0) && (h.byteIs(10, 0) || h.byteIs(10, 1))) {
         SetVersion(0);
         return code::kMacWord;
@@ -69,8 +68,7 @@ std::int32_t CheckMacWord() {
 
 std::int32_t CheckMacWrite() {
     const HeaderView h = Header();
-    if (h.size() < 20) return 0;
-    if (!h.byteIs(0, 0x00) || !h.byteIs(1, 0x06)) return 0;
+    if (!kMacWriteGate.admits(h)) return 0;
     const std::int32_t a = h.be16(2);
     const std::int32_t b = h.be16(4);
     const std::int32_t c = h.be16(6);
@@ -85,8 +83,7 @@ std::int32_t CheckMacWrite() {
 
 std::int32_t CheckMacWrite2() {
     const HeaderView h = Header();
-    if (h.size() < 150) return 0;
-    if (h.byteIs(0, 0x00) && h.byteIs(1, '.') && h.byteIs(135, 0x06) && h.byteIs(136, 0x12) &&
+    if (kMacWrite2Gate.admits(h) && h.byteIs(135, 0x06) && h.byteIs(136, 0x12) &&
         (h.byteIs(137, 0) || h.byteIs(137, 1)) && h.byteIs(140, 0x01)) {
         SetVersion(0);
         return code::kMacWrite2;
@@ -96,8 +93,7 @@ std::int32_t CheckMacWrite2() {
 
 std::int32_t CheckWriteNow() {
     const HeaderView h = Header();
-    if (h.size() < 8) return 0;
-    if (!h.equals(0, "WriteNow")) return 0;
+    if (!kWriteNowGate.admits(h)) return 0;
     SetVersion(0);
     return code::kWriteNow;
 }

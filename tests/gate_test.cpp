@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Gates: the least a header must hold before a recogniser can answer, which
+// the recogniser tests first and the dispatcher reads to pass over it
+// without a call. Passing over is exact only while a shut gate means the
+// answer 0 with the version slot left alone, so that is tested for every
+// gate, with headers that carry the rest of a lead behind a wrong first
+// byte, a whole lead one byte too short, and the like; and the dispatcher's
+// answers are compared with those of every row run in turn.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/dispatch_tables.h"
+#include "frame/dispatcher.h"
+#include "recognisers/foreign_signatures.h"
+#include "support/corpus.h"
+#include "support/recognise.h"
+
+namespace plx {
+namespace {
+
+using test::Bytes;
+using test::kUntouched;
+using test::Result;
+using test::RunCheck;
+
+// A small fixed-seed generator, so a failure names a header that comes back.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint8_t byte() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint8_t>(state_ >> 56);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+std::vector<std::string_view> LeadsOf(const Gate& gate) {
+    std::vector<std::string_view> leads;
+    for (const std::string_view lead : gate.leads) {
+        if (!lead.empty()) leads.push_back(lead);
+    }
+    return leads;
+}
+
+// Headers around a gate's edges: each lead at and below the least length,
+// each lead behind every other first byte, and plain fills.
+std::vector<Bytes> HeadersAround(const Gate& gate, Random& random) {
+    std::vector<Bytes> headers;
+    const std::size_t lengths[] = {0, 1, 2, static_cast<std::size_t>(gate.minLength) - 1,
+                                   static_cast<std::size_t>(gate.minLength), 600, 4096};
+    for (const std::string_view lead : LeadsOf(gate)) {
+        for (const std::size_t length : lengths) {
+            for (int b = 0; b < 256; ++b) {
+                Bytes h;
+                for (std::size_t i = 0; i < length; ++i) h.byte(i, random.byte());
+                h.raw(0, lead.data(), lead.size()).resized(length);
+                if (length > 0) h.byte(0, static_cast<std::uint8_t>(b));
+                headers.push_back(h);
+            }
+            // The whole lead, cut to the length.
+            headers.push_back(Bytes().raw(0, lead.data(), lead.size()).padded(length, 0x20).resized(length));
+        }
+    }
+    for (const std::uint8_t fill : {0x00, 0x20, 0xFF}) headers.push_back(Bytes().padded(4096, fill));
+    return headers;
+}
+
+TEST(Gates, EveryGatedRecogniserHasItsRowInTheProbeOrder) {
+    for (const GatedRecogniser& gated : GatedRecognisers) {
+        bool found = false;
+        for (const ProbeRow& row : ProbeOrder) {
+            if (row.check == gated.check) {
+                found = true;
+                EXPECT_EQ(row.gate, gated.gate) << row.name;
+            }
+        }
+        EXPECT_TRUE(found) << "a gated recogniser outside the probe order";
+        EXPECT_TRUE(gated.gate->wellFormed());
+    }
+}
+
+TEST(Gates, AShutGateMeansZeroWithTheVersionSlotLeftAlone) {
+    Random random(0x67617465ull);
+    for (const ProbeRow& row : ProbeOrder) {
+        if (row.gate == nullptr) continue;
+        for (const Bytes& h : HeadersAround(*row.gate, random)) {
+            const HeaderView view(h.data(), static_cast<std::int32_t>(h.size()));
+            const Result got = RunCheck(row.check, h);
+            if (!row.gate->admits(view)) {
+                ASSERT_EQ(got, (Result{0, kUntouched})) << row.name << " on " << h.size() << " bytes from "
+                                                        << int{h.size() > 0 ? h.data()[0] : -1};
+            }
+            // The dispatcher passes over a row on the first byte and the
+            // length alone: that must never let by a header the gate admits.
+            if (h.size() > 0 && row.gate->admits(view)) {
+                ASSERT_TRUE(row.gate->leadsWith(h.data()[0])) << row.name;
+                ASSERT_GE(static_cast<std::int32_t>(h.size()), row.gate->minLength) << row.name;
+            }
+        }
+    }
+}
+
+// The probe order with every row called, gate or not.
+Result EveryRowInTurn(const Bytes& h) {
+    std::vector<std::uint8_t> buffer(h.data(), h.data() + h.size());
+    const RecognitionContext saved = recognitionContext;
+    recognitionContext = {buffer.data(), static_cast<std::int32_t>(buffer.size()), kUntouched, 0};
+    ResetHeaderSummary();
+    Result result{0, kUntouched};
+    if (MatchForeignSignature(Header()) != nullptr) {
+        result = {0, 0};
+    } else {
+        for (const ProbeRow& row : ProbeOrder) {
+            result.code = row.check();
+            if (result.code != 0) break;
+        }
+        result.version = recognitionContext.version;
+    }
+    recognitionContext = saved;
+    return result;
+}
+
+Result Dispatched(const Bytes& h) {
+    std::vector<std::uint8_t> buffer(h.data(), h.data() + h.size());
+    const RecognitionContext saved = recognitionContext;
+    recognitionContext = {buffer.data(), static_cast<std::int32_t>(buffer.size()), kUntouched, 0};
+    const std::int32_t code = RunRecognisers(0);
+    const Result result{code, recognitionContext.version};
+    recognitionContext = saved;
+    return result;
+}
+
+std::vector<Bytes> SampleHeaders() {
+    std::vector<Bytes> headers;
+    const std::string dir = PELLUX_SOURCE_DIR "/samples";
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return headers;
+    while (const dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        if (auto bytes = test::ReadFile(dir + "/" + e->d_name, test::kFileHeader)) headers.push_back(*bytes);
+    }
+    closedir(d);
+    return headers;
+}
+
+TEST(Gates, TheDispatcherAnswersAsEveryRowInTurnWould) {
+    Random random(0x6F726465ull);
+    std::vector<Bytes> headers = SampleHeaders();
+    ASSERT_FALSE(headers.empty()) << "no samples read";
+    for (const GatedRecogniser& gated : GatedRecognisers) {
+        for (Bytes& h : HeadersAround(*gated.gate, random)) headers.push_back(std::move(h));
+    }
+    for (const Bytes& h : headers) {
+        ASSERT_EQ(Dispatched(h), EveryRowInTurn(h)) << h.size() << " bytes from "
+                                                    << int{h.size() > 0 ? h.data()[0] : -1};
+    }
+}
+
+}  // namespace
+}  // namespace plx
