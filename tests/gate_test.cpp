@@ -72,36 +72,22 @@ std::vector<Bytes> HeadersAround(const Gate& gate, Random& random) {
     return headers;
 }
 
-TEST(Gates, EveryGatedRecogniserHasItsRowInTheProbeOrder) {
-    for (const GatedRecogniser& gated : GatedRecognisers) {
-        bool found = false;
-        for (const ProbeRow& row : ProbeOrder) {
-            if (row.check == gated.check) {
-                found = true;
-                EXPECT_EQ(row.gate, gated.gate) << row.name;
-            }
-        }
-        EXPECT_TRUE(found) << "a gated recogniser outside the probe order";
-        EXPECT_TRUE(gated.gate->wellFormed());
-    }
-}
-
 TEST(Gates, AShutGateMeansZeroWithTheVersionSlotLeftAlone) {
     Random random(0x67617465ull);
     for (const ProbeRow& row : ProbeOrder) {
-        if (row.gate == nullptr) continue;
-        for (const Bytes& h : HeadersAround(*row.gate, random)) {
+        if (!row.gate.isGate()) continue;
+        for (const Bytes& h : HeadersAround(row.gate, random)) {
             const HeaderView view(h.data(), static_cast<std::int32_t>(h.size()));
             const Result got = RunCheck(row.check, h);
-            if (!row.gate->admits(view)) {
+            if (!row.gate.admits(view)) {
                 ASSERT_EQ(got, (Result{0, kUntouched})) << row.name << " on " << h.size() << " bytes from "
                                                         << int{h.size() > 0 ? h.data()[0] : -1};
             }
             // The dispatcher passes over a row on the first byte and the
             // length alone: that must never let by a header the gate admits.
-            if (h.size() > 0 && row.gate->admits(view)) {
-                ASSERT_TRUE(row.gate->leadsWith(h.data()[0])) << row.name;
-                ASSERT_GE(static_cast<std::int32_t>(h.size()), row.gate->minLength) << row.name;
+            if (h.size() > 0 && row.gate.admits(view)) {
+                ASSERT_TRUE(row.gate.leadsWith(h.data()[0])) << row.name;
+                ASSERT_GE(static_cast<std::int32_t>(h.size()), row.gate.minLength) << row.name;
             }
         }
     }
@@ -154,8 +140,9 @@ TEST(Gates, TheDispatcherAnswersAsEveryRowInTurnWould) {
     Random random(0x6F726465ull);
     std::vector<Bytes> headers = SampleHeaders();
     ASSERT_FALSE(headers.empty()) << "no samples read";
-    for (const GatedRecogniser& gated : GatedRecognisers) {
-        for (Bytes& h : HeadersAround(*gated.gate, random)) headers.push_back(std::move(h));
+    for (const ProbeRow& row : ProbeOrder) {
+        if (!row.gate.isGate()) continue;
+        for (Bytes& h : HeadersAround(row.gate, random)) headers.push_back(std::move(h));
     }
     for (const Bytes& h : headers) {
         ASSERT_EQ(Dispatched(h), EveryRowInTurn(h)) << h.size() << " bytes from "

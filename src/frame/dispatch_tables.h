@@ -22,22 +22,16 @@ struct HintRow {
 // evidence: how much a match of the recogniser proves, judged from its
 // tests; a hinted run relaxes some tests but is reported at the same
 // strength.
-// gate: the gate the recogniser tests first (recognisers.h), or null.
+// gate: the gate the recogniser tests first (recognisers.h); one that names
+// no lead for a recogniser without a gate.
 struct ProbeRow {
     const char* name;
     Recogniser check;
     Evidence evidence;
-    const Gate* gate;
+    Gate gate;
 };
 
-constexpr const Gate* GateOf(Recogniser check) {
-    for (const GatedRecogniser& row : GatedRecognisers) {
-        if (row.check == check) return row.gate;
-    }
-    return nullptr;
-}
-
-#define PLX_PROBE(check, evidence) ProbeRow { #check, check, Evidence::evidence, GateOf(check) }
+#define PLX_PROBE(check, evidence) ProbeRow { #check, check, Evidence::evidence, GateOf<check> }
 
 // Hint code -> recogniser run first with hinted set. Codes without a row
 // select nothing.

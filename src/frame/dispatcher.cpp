@@ -58,10 +58,9 @@ struct AdmittedRows {
     RowSet byFirstByte[256];
     constexpr AdmittedRows() {
         for (std::size_t row = 0; row < std::size(ProbeOrder); ++row) {
-            const Gate* gate = ProbeOrder[row].gate;
-            if (gate == nullptr) continue;
+            const Gate& gate = ProbeOrder[row].gate;
             for (int b = 0; b < 256; ++b) {
-                if (gate->leadsWith(static_cast<std::uint8_t>(b))) byFirstByte[b].add(row);
+                if (gate.leadsWith(static_cast<std::uint8_t>(b))) byFirstByte[b].add(row);
             }
         }
     }
@@ -73,11 +72,10 @@ constexpr AdmittedRows kAdmittedRows;
 // write nothing, so passing over it changes no answer.
 template <std::size_t Row>
 bool RowRuns(const RowSet& admitted, std::int32_t headerLen) {
-    if constexpr (ProbeOrder[Row].gate == nullptr) {
-        return true;
+    if constexpr (!ProbeOrder[Row].gate.isGate()) {
+        return true;  // no gate
     } else {
-        static_assert(ProbeOrder[Row].gate->wellFormed());
-        return admitted.has(Row) && headerLen >= ProbeOrder[Row].gate->minLength;
+        return admitted.has(Row) && headerLen >= ProbeOrder[Row].gate.minLength;
     }
 }
 

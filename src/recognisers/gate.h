@@ -3,9 +3,9 @@
 // can answer anything, a length and one of a few fixed byte strings at
 // offset 0. A gated recogniser tests its gate first, before it reads or
 // writes anything else, and answers 0 when the gate is shut; so the
-// dispatcher, which sees the gates too (GatedRecognisers in recognisers.h),
-// passes over a recogniser whose gate the header's length or first byte
-// already shuts, without calling it.
+// dispatcher, which sees the gates too (GateOf, in recognisers.h), passes
+// over a recogniser whose gate the header's length or first byte already
+// shuts, without calling it.
 #pragma once
 
 #include <cstddef>
@@ -44,9 +44,10 @@ struct Gate {
         return false;
     }
 
-    // A gate names at least one lead, so an empty header never passes and
-    // a header that does begins with the first byte of one of them.
-    constexpr bool wellFormed() const {
+    // Whether this names a lead (GateOf of a recogniser without a gate does
+    // not). A gate always does, so an empty header never passes one, and a
+    // header that does pass begins with the first byte of one of its leads.
+    constexpr bool isGate() const {
         for (int i = 0; i < kMaxLeads; ++i) {
             if (leads[i].size() > 0) return true;
         }
@@ -54,10 +55,9 @@ struct Gate {
     }
 };
 
-// A recogniser and the gate it tests first.
-struct GatedRecogniser {
-    std::int32_t (*check)();
-    const Gate* gate;
-};
+// The gate of a recogniser: recognisers.h gives the gated ones theirs; the
+// others keep this one, which names no lead.
+template <Recogniser>
+inline constexpr Gate GateOf{};
 
 }  // namespace plx

@@ -42,7 +42,7 @@ std::int32_t CheckRtf();
 std::int32_t CheckDcaFft();
 std::int32_t CheckDisplayWrite();
 // The revisable form, or the final form's 80 00 00 09 20.
-inline constexpr Gate kDisplayWriteGate{10, {Lead("\x00\x05\xE1\x03\x00"), Lead("\x80\x00\x00\x09\x20")}};
+template <> inline constexpr Gate GateOf<CheckDisplayWrite>{10, {Lead("\x00\x05\xE1\x03\x00"), Lead("\x80\x00\x00\x09\x20")}};
 
 // text/pfs_office.cpp
 std::int32_t CheckIbmWritingAssistant();
@@ -74,10 +74,10 @@ std::int32_t CheckMacWrite2();
 std::int32_t CheckWordForWindows2();
 std::int32_t CheckWordForWindows6();
 std::int32_t CheckWriteNow();
-inline constexpr Gate kMacWordGate{40, {Lead("\xFE")}};
-inline constexpr Gate kMacWriteGate{20, {Lead("\x00\x06")}};
-inline constexpr Gate kMacWrite2Gate{150, {Lead("\x00.")}};
-inline constexpr Gate kWriteNowGate{8, {"WriteNow"}};
+template <> inline constexpr Gate GateOf<CheckMacWord>{40, {Lead("\xFE")}};
+template <> inline constexpr Gate GateOf<CheckMacWrite>{20, {Lead("\x00\x06")}};
+template <> inline constexpr Gate GateOf<CheckMacWrite2>{150, {Lead("\x00.")}};
+template <> inline constexpr Gate GateOf<CheckWriteNow>{8, {"WriteNow"}};
 
 // text/integrated.cpp
 std::int32_t Check00040004Header();
@@ -88,11 +88,11 @@ std::int32_t CheckEnable();
 std::int32_t CheckFramework();
 std::int32_t CheckQAndA();
 std::int32_t CheckSamnaWord();
-inline constexpr Gate k00040004HeaderGate{512, {Lead("\x00\x04\x00\x04")}};
-inline constexpr Gate kBoboHeaderGate{10, {Lead("\x02"), Lead("\x04")}};  // the type byte
-inline constexpr Gate kDigitalWpsPlusGate{20, {Lead("HB\xD1\x07")}};
-inline constexpr Gate kQAndAGate{40, {"TB"}};
-inline constexpr Gate kSamnaWordGate{10, {Lead("\x1AS")}};
+template <> inline constexpr Gate GateOf<Check00040004Header>{512, {Lead("\x00\x04\x00\x04")}};
+template <> inline constexpr Gate GateOf<CheckBoboHeader>{10, {Lead("\x02"), Lead("\x04")}};  // the type byte
+template <> inline constexpr Gate GateOf<CheckDigitalWpsPlus>{20, {Lead("HB\xD1\x07")}};
+template <> inline constexpr Gate GateOf<CheckQAndA>{40, {"TB"}};
+template <> inline constexpr Gate GateOf<CheckSamnaWord>{10, {Lead("\x1AS")}};
 
 // text/interchange.cpp
 std::int32_t CheckAmiPro();
@@ -110,20 +110,20 @@ std::int32_t CheckPdf();
 std::int32_t CheckUniplex();
 std::int32_t CheckWiziWord();
 std::int32_t CheckXeroxXif();
-inline constexpr Gate kCeoWriteGate{9, {".** "}};
-inline constexpr Gate kMt2HeaderGate{160, {Lead("\x80" "MT2")}};
-inline constexpr Gate kOfficePowerGate{1, {Lead("\x1B")}};  // ESC
-inline constexpr Gate kPdfGate{4, {"%PDF"}};
-inline constexpr Gate kWiziWordGate{14, {Lead("\x1Bxv")}};  // ESC "xv"
+template <> inline constexpr Gate GateOf<CheckCeoWrite>{9, {".** "}};
+template <> inline constexpr Gate GateOf<CheckMt2Header>{160, {Lead("\x80" "MT2")}};
+template <> inline constexpr Gate GateOf<CheckOfficePower>{1, {Lead("\x1B")}};  // ESC
+template <> inline constexpr Gate GateOf<CheckPdf>{4, {"%PDF"}};
+template <> inline constexpr Gate GateOf<CheckWiziWord>{14, {Lead("\x1Bxv")}};  // ESC "xv"
 
 // sheets/spreadsheets.cpp
 std::int32_t CheckExcel();
 std::int32_t CheckExcel5();
 std::int32_t CheckLotus123();
 std::int32_t CheckQuattroPro();
-inline constexpr Gate kExcelGate{10, {Lead("\x09")}};
-inline constexpr Gate kLotus123Gate{30, {Lead("\x00")}};
-inline constexpr Gate kQuattroProGate{10, {Lead("\x00\x00\x02\x00")}};
+template <> inline constexpr Gate GateOf<CheckExcel>{10, {Lead("\x09")}};
+template <> inline constexpr Gate GateOf<CheckLotus123>{30, {Lead("\x00")}};
+template <> inline constexpr Gate GateOf<CheckQuattroPro>{10, {Lead("\x00\x00\x02\x00")}};
 
 // sheets/databases.cpp
 std::int32_t CheckAccess();
@@ -145,17 +145,17 @@ std::int32_t CheckSunRaster();
 std::int32_t CheckTiff();
 std::int32_t CheckWindowsIcon();
 std::int32_t CheckXpm();
-inline constexpr Gate kBmpGate{30, {"BA", "BM", "CI", "IC"}};  // an OS/2 bitmap array, a bitmap or an icon
-inline constexpr Gate kDcxGate{5, {Lead("\xB1\x68\xDE\x3A")}};
-inline constexpr Gate kGifGate{4, {"GIF"}};
-inline constexpr Gate kJpegGate{12, {Lead("\xFF\xD8\xFF")}};
-inline constexpr Gate kLotusPicGate{18, {Lead("\x01\x00\x00\x00\x01\x00\x08\x00\x44\x00\x00\x00\x00\x0C\x7F\x09\x06")}};
-inline constexpr Gate kMsPaintGate{33, {"DanM", "LinS"}};
-inline constexpr Gate kPcxGate{21, {Lead("\x0A")}};
-inline constexpr Gate kPngGate{21, {Lead("\x89PNG\r\n\x1A\n")}};
-inline constexpr Gate kSunRasterGate{36, {Lead("\x59\xA6\x6A\x95")}};
-inline constexpr Gate kTiffGate{4, {Lead("II\x2A\x00"), Lead("MM\x00\x2A")}};
-inline constexpr Gate kWindowsIconGate{51, {Lead("\x00\x00\x01\x00")}};
+template <> inline constexpr Gate GateOf<CheckBmp>{30, {"BA", "BM", "CI", "IC"}};  // an OS/2 bitmap array, a bitmap or an icon
+template <> inline constexpr Gate GateOf<CheckDcx>{5, {Lead("\xB1\x68\xDE\x3A")}};
+template <> inline constexpr Gate GateOf<CheckGif>{4, {"GIF"}};
+template <> inline constexpr Gate GateOf<CheckJpeg>{12, {Lead("\xFF\xD8\xFF")}};
+template <> inline constexpr Gate GateOf<CheckLotusPic>{18, {Lead("\x01\x00\x00\x00\x01\x00\x08\x00\x44\x00\x00\x00\x00\x0C\x7F\x09\x06")}};
+template <> inline constexpr Gate GateOf<CheckMsPaint>{33, {"DanM", "LinS"}};
+template <> inline constexpr Gate GateOf<CheckPcx>{21, {Lead("\x0A")}};
+template <> inline constexpr Gate GateOf<CheckPng>{21, {Lead("\x89PNG\r\n\x1A\n")}};
+template <> inline constexpr Gate GateOf<CheckSunRaster>{36, {Lead("\x59\xA6\x6A\x95")}};
+template <> inline constexpr Gate GateOf<CheckTiff>{4, {Lead("II\x2A\x00"), Lead("MM\x00\x2A")}};
+template <> inline constexpr Gate GateOf<CheckWindowsIcon>{51, {Lead("\x00\x00\x01\x00")}};
 
 // graphics/metafile.cpp
 std::int32_t CheckAmiDrawSdw();
@@ -166,10 +166,10 @@ std::int32_t CheckHpgl();
 std::int32_t CheckPict();
 std::int32_t CheckRgipMetafile();
 std::int32_t CheckWmf();
-inline constexpr Gate kAmiDrawSdwGate{10, {"SM"}};
-inline constexpr Gate kClipboardGate{31, {Lead("\x50\xC3")}};
-inline constexpr Gate kEpsPreviewGate{30, {Lead("\xC5\xD0\xD3\xC6")}};
-inline constexpr Gate kRgipMetafileGate{14, {"%RGIP_METAFILE"}};
+template <> inline constexpr Gate GateOf<CheckAmiDrawSdw>{10, {"SM"}};
+template <> inline constexpr Gate GateOf<CheckClipboard>{31, {Lead("\x50\xC3")}};
+template <> inline constexpr Gate GateOf<CheckEpsPreview>{30, {Lead("\xC5\xD0\xD3\xC6")}};
+template <> inline constexpr Gate GateOf<CheckRgipMetafile>{14, {"%RGIP_METAFILE"}};
 
 // graphics/drawing.cpp
 std::int32_t Check0403Header();
@@ -180,66 +180,24 @@ std::int32_t CheckDcfe1802Header();
 std::int32_t CheckGraphicsFileBanner();
 std::int32_t CheckIges();
 std::int32_t CheckWiziDraw();
-inline constexpr Gate kCdrDrawingGate{12, {"R", "WL"}};  // a RIFF form, or the older header
-inline constexpr Gate kDcfe1802HeaderGate{12, {Lead("\xDC\xFE\x18\x02")}};
-inline constexpr Gate kGraphicsFileBannerGate{21, {Lead("\x1F\x00\x12" "QRV Graphics File\x00"),
+template <> inline constexpr Gate GateOf<CheckCdrDrawing>{12, {"R", "WL"}};  // a RIFF form, or the older header
+template <> inline constexpr Gate GateOf<CheckDcfe1802Header>{12, {Lead("\xDC\xFE\x18\x02")}};
+template <> inline constexpr Gate GateOf<CheckGraphicsFileBanner>{21, {Lead("\x1F\x00\x12" "QRV Graphics File\x00"),
                                                    Lead("<0000,Quorventia 3D -- Co")}};
 
 // graphics/presentation.cpp
 std::int32_t CheckFreelance();
 std::int32_t CheckPowerPoint();
 std::int32_t CheckPowerPointDirEntry();
-inline constexpr Gate kFreelanceGate{16, {Lead("\x00\x01\x40\x00" "DEBR" "\x40\x00\x04\x00\x01\x00\x00\x00")}};
+template <> inline constexpr Gate GateOf<CheckFreelance>{16, {Lead("\x00\x01\x40\x00" "DEBR" "\x40\x00\x04\x00\x01\x00\x00\x00")}};
 
 // graphics/archive.cpp
 std::int32_t CheckFormFlow();
 std::int32_t CheckVis000Header();
 std::int32_t CheckWindowsHelp();
 std::int32_t CheckZip();
-inline constexpr Gate kVis000HeaderGate{21, {Lead("VIS000\x1A")}};
-inline constexpr Gate kZipGate{21, {"PK"}};
+template <> inline constexpr Gate GateOf<CheckVis000Header>{21, {Lead("VIS000\x1A")}};
+template <> inline constexpr Gate GateOf<CheckZip>{21, {"PK"}};
 
-// The recognisers that test a gate first, for the dispatcher.
-inline constexpr GatedRecogniser GatedRecognisers[] = {
-    {CheckBmp, &kBmpGate},
-    {CheckDcx, &kDcxGate},
-    {CheckGif, &kGifGate},
-    {CheckJpeg, &kJpegGate},
-    {CheckLotusPic, &kLotusPicGate},
-    {CheckMsPaint, &kMsPaintGate},
-    {CheckPcx, &kPcxGate},
-    {CheckPng, &kPngGate},
-    {CheckSunRaster, &kSunRasterGate},
-    {CheckTiff, &kTiffGate},
-    {CheckWindowsIcon, &kWindowsIconGate},
-    {CheckExcel, &kExcelGate},
-    {CheckLotus123, &kLotus123Gate},
-    {CheckQuattroPro, &kQuattroProGate},
-    {CheckAmiDrawSdw, &kAmiDrawSdwGate},
-    {CheckClipboard, &kClipboardGate},
-    {CheckEpsPreview, &kEpsPreviewGate},
-    {CheckRgipMetafile, &kRgipMetafileGate},
-    {CheckCdrDrawing, &kCdrDrawingGate},
-    {CheckDcfe1802Header, &kDcfe1802HeaderGate},
-    {CheckGraphicsFileBanner, &kGraphicsFileBannerGate},
-    {CheckFreelance, &kFreelanceGate},
-    {CheckVis000Header, &kVis000HeaderGate},
-    {CheckZip, &kZipGate},
-    {CheckDisplayWrite, &kDisplayWriteGate},
-    {CheckMacWord, &kMacWordGate},
-    {CheckMacWrite, &kMacWriteGate},
-    {CheckMacWrite2, &kMacWrite2Gate},
-    {CheckWriteNow, &kWriteNowGate},
-    {Check00040004Header, &k00040004HeaderGate},
-    {CheckBoboHeader, &kBoboHeaderGate},
-    {CheckDigitalWpsPlus, &kDigitalWpsPlusGate},
-    {CheckQAndA, &kQAndAGate},
-    {CheckSamnaWord, &kSamnaWordGate},
-    {CheckCeoWrite, &kCeoWriteGate},
-    {CheckMt2Header, &kMt2HeaderGate},
-    {CheckOfficePower, &kOfficePowerGate},
-    {CheckPdf, &kPdfGate},
-    {CheckWiziWord, &kWiziWordGate},
-};
 
 }  // namespace plx

@@ -29,7 +29,7 @@ constexpr std::int32_t kFormFlowEncryptedMark = 9;
 
 std::int32_t CheckZip() {
     const HeaderView h = Header();
-    if (!kZipGate.admits(h) || h.at(2) > kMaxZipRecordKind) return 0;
+    if (!GateOf<CheckZip>.admits(h) || h.at(2) > kMaxZipRecordKind) return 0;
     SetVersion(0);
     return code::kZip;
 }
@@ -49,7 +49,7 @@ std::int32_t CheckWindowsHelp() {
 
 std::int32_t CheckVis000Header() {
     const HeaderView h = Header();
-    if (!kVis000HeaderGate.admits(h)) return 0;
+    if (!GateOf<CheckVis000Header>.admits(h)) return 0;
     SetVersion(0);
     return code::kVis000Header;
 }

@@ -132,12 +132,12 @@ std::int32_t CheckGraphicsFileBanner() {
     // counting the text and its terminator, or one that runs to byte 24,
     // past the least length, so that a shorter header simply does not carry
     // it.
-    return kGraphicsFileBannerGate.admits(h) ? code::kGraphicsFileBanner : 0;
+    return GateOf<CheckGraphicsFileBanner>.admits(h) ? code::kGraphicsFileBanner : 0;
 }
 
 std::int32_t CheckDcfe1802Header() {
     const HeaderView h = Header();
-    if (!kDcfe1802HeaderGate.admits(h)) return 0;
+    if (!GateOf<CheckDcfe1802Header>.admits(h)) return 0;
     SetVersion(0);
     return code::kDcfe1802Header;
 }
@@ -167,7 +167,7 @@ std::int32_t CheckWiziDraw() {
 
 std::int32_t CheckCdrDrawing() {
     const HeaderView h = Header();
-    if (!kCdrDrawingGate.admits(h)) return 0;
+    if (!GateOf<CheckCdrDrawing>.admits(h)) return 0;
     if (h.byteIs(0, 'R')) {
         // A RIFF file whose form type begins "CDR"; the fourth letter tells
         // the drawing program's generation. The RIFF size is not checked.

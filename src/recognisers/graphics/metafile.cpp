@@ -270,7 +270,7 @@ std::int32_t CheckHpgl() {
 std::int32_t CheckEpsPreview() {
     const HeaderView h = Header();
     // The binary preview header's key C6D3D0C5, little-endian.
-    if (!kEpsPreviewGate.admits(h)) return 0;
+    if (!GateOf<CheckEpsPreview>.admits(h)) return 0;
     SetVersion(0);
     return code::kPostScript;
 }
@@ -278,14 +278,14 @@ std::int32_t CheckEpsPreview() {
 std::int32_t CheckClipboard() {
     const HeaderView h = Header();
     // File identifier C350, then the format count and the first format's id.
-    if (!kClipboardGate.admits(h) || h.le16(2) == 0 || h.le16(4) == 0) return 0;
+    if (!GateOf<CheckClipboard>.admits(h) || h.le16(2) == 0 || h.le16(4) == 0) return 0;
     SetVersion(0);
     return code::kClipboard;
 }
 
 std::int32_t CheckRgipMetafile() {
     const HeaderView h = Header();
-    if (!kRgipMetafileGate.admits(h)) return 0;
+    if (!GateOf<CheckRgipMetafile>.admits(h)) return 0;
     SetVersion(0);
     return code::kRgipMetafile;
 }
@@ -293,7 +293,7 @@ std::int32_t CheckRgipMetafile() {
 std::int32_t CheckAmiDrawSdw() {
     const HeaderView h = Header();
     // "SM", a version byte 00 or 02, then 01.
-    if (!kAmiDrawSdwGate.admits(h) || (!h.byteIs(2, 0x02) && !h.byteIs(2, 0x00)) || !h.byteIs(3, 0x01)) return 0;
+    if (!GateOf<CheckAmiDrawSdw>.admits(h) || (!h.byteIs(2, 0x02) && !h.byteIs(2, 0x00)) || !h.byteIs(3, 0x01)) return 0;
     return code::kAmiDrawSdw;
 }
 

@@ -91,7 +91,7 @@ std::int32_t CheckPowerPointDirEntry() {
 std::int32_t CheckFreelance() {
     const HeaderView h = Header();
     // The Freelance file header, "DEBR" at bytes 4-7.
-    if (!kFreelanceGate.admits(h)) return 0;
+    if (!GateOf<CheckFreelance>.admits(h)) return 0;
     SetVersion(0);
     return code::kFreelance;
 }

@@ -24,7 +24,7 @@ constexpr std::uint32_t kPcxDcx = 1;
 std::int32_t CheckGif() {
     const HeaderView h = Header();
     // "GIF87a" and "GIF89a" alike: the version letters are not looked at.
-    if (!kGifGate.admits(h)) return 0;
+    if (!GateOf<CheckGif>.admits(h)) return 0;
     SetVersion(0);
     return code::kGif;
 }
@@ -32,14 +32,14 @@ std::int32_t CheckGif() {
 std::int32_t CheckTiff() {
     const HeaderView h = Header();
     // The byte-order mark, then 42 in that byte order.
-    if (!kTiffGate.admits(h)) return 0;
+    if (!GateOf<CheckTiff>.admits(h)) return 0;
     SetVersion(0);
     return code::kTiff;
 }
 
 std::int32_t CheckPng() {
     const HeaderView h = Header();
-    if (!kPngGate.admits(h)) return 0;
+    if (!GateOf<CheckPng>.admits(h)) return 0;
     SetVersion(0);
     return code::kPng;
 }
@@ -61,7 +61,7 @@ constexpr bool IsImpossibleMarker(std::int32_t m) { return m >= 0x01 && m <= 0xB
 std::int32_t CheckJpeg() {
     const HeaderView h = Header();
     // Start of image, then the first byte of the next marker.
-    if (!kJpegGate.admits(h)) return 0;
+    if (!GateOf<CheckJpeg>.admits(h)) return 0;
     if (h.byteIs(3, kApp0)) {
         // A JFIF APP0 segment: its identifier "JFIF" 00 follows the length.
         if (!h.equals(6, "JFIF\x00")) return 0;
@@ -102,7 +102,7 @@ constexpr bool IsWindowsBitCount(std::int32_t bits) {
 
 std::int32_t CheckBmp() {
     const HeaderView h = Header();
-    if (!kBmpGate.admits(h)) return 0;
+    if (!GateOf<CheckBmp>.admits(h)) return 0;
     const std::int32_t b = h.equals(0, "BA") ? kBitmapArrayHeader : 0;
     // OS/2 icons ("IC") and colour icons ("CI") share the bitmap file header.
     const bool icon = h.equals(b, "CI") || h.equals(b, "IC");
@@ -128,7 +128,7 @@ std::int32_t CheckBmp() {
 std::int32_t CheckPcx() {
     const HeaderView h = Header();
     // Manufacturer 0A, then version, encoding (RLE or none) and bits per pixel.
-    if (!kPcxGate.admits(h)) return 0;
+    if (!GateOf<CheckPcx>.admits(h)) return 0;
     const std::int32_t version = h.at(1);
     const bool plausible = version >= 0x01 && version <= 0x0A && h.at(2) <= 0x01 && h.at(3) <= 0x40;
     if (!plausible) return 0;
@@ -139,7 +139,7 @@ std::int32_t CheckPcx() {
 std::int32_t CheckDcx() {
     const HeaderView h = Header();
     // The DCX page directory's identifier 3ADE68B1, little-endian.
-    if (!kDcxGate.admits(h)) return 0;
+    if (!GateOf<CheckDcx>.admits(h)) return 0;
     SetVersion(kPcxDcx);
     return code::kPcx;
 }
@@ -147,7 +147,7 @@ std::int32_t CheckDcx() {
 std::int32_t CheckSunRaster() {
     const HeaderView h = Header();
     // The big-endian magic 59A66A95 of the 32-byte raster header.
-    if (!kSunRasterGate.admits(h)) return 0;
+    if (!GateOf<CheckSunRaster>.admits(h)) return 0;
     SetVersion(0);
     return code::kSunRaster;
 }
@@ -171,7 +171,7 @@ std::int32_t CheckWindowsIcon() {
     const HeaderView h = Header();
     // Icon directory: reserved 0, type 1, image count; then the first
     // 16-byte entry: width, height, colour count, reserved.
-    if (!kWindowsIconGate.admits(h)) return 0;
+    if (!GateOf<CheckWindowsIcon>.admits(h)) return 0;
     const bool directory = h.at(4) != 0;
     const bool firstEntry = IsIconSide(h.at(6)) && IsIconSide(h.at(7)) && h.at(8) != 0 && h.byteIs(9, 0);
     if (!directory || !firstEntry) return 0;
@@ -182,7 +182,7 @@ std::int32_t CheckWindowsIcon() {
 std::int32_t CheckLotusPic() {
     const HeaderView h = Header();
     // The fixed start of every Lotus PIC file.
-    if (!kLotusPicGate.admits(h)) return 0;
+    if (!GateOf<CheckLotusPic>.admits(h)) return 0;
     SetVersion(0);
     return code::kLotusPic;
 }
@@ -250,7 +250,7 @@ std::int32_t CheckMacPaint() {
 std::int32_t CheckMsPaint() {
     const HeaderView h = Header();
     // Paint 1.x ("DanM") and 2.0 ("LinS"), then width and height.
-    if (!kMsPaintGate.admits(h)) return 0;
+    if (!GateOf<CheckMsPaint>.admits(h)) return 0;
     if (h.le16(4) == 0 || h.le16(6) == 0) return 0;
     return code::kMsPaint;
 }

@@ -29,7 +29,7 @@ constexpr QuattroVersion QuattroVersionTable[] = {
 
 std::int32_t CheckLotus123() {
     const HeaderView h = Header();
-    if (!kLotus123Gate.admits(h)) return 0;
+    if (!GateOf<CheckLotus123>.admits(h)) return 0;
     // Releases 1A to 2.x: a 2-byte record whose version word has a low byte
     // from 0x04 to 0x0B. Only a high byte of 0x04 names a version; with any
     // other high byte the slot is left as it stands.
@@ -48,7 +48,7 @@ std::int32_t CheckLotus123() {
 
 std::int32_t CheckExcel() {
     const HeaderView h = Header();
-    if (!kExcelGate.admits(h)) return 0;
+    if (!GateOf<CheckExcel>.admits(h)) return 0;
     // Excel 2.1: record 0x0009 of length 4.
     if (h.byteIs(1, 0x00) && h.byteIs(2, 0x04) && h.byteIs(3, 0x00) && h.at(4) >= 0x02 && h.byteIs(5, 0x00) &&
         h.byteIs(6, 0x10) && h.byteIs(7, 0x00)) {
@@ -82,7 +82,7 @@ std::int32_t CheckExcel5() {
 
 std::int32_t CheckQuattroPro() {
     const HeaderView h = Header();
-    if (!kQuattroProGate.admits(h)) return 0;
+    if (!GateOf<CheckQuattroPro>.admits(h)) return 0;
     for (const QuattroVersion& row : QuattroVersionTable) {
         if (h.equals(4, row.versionWord, sizeof row.versionWord)) {
             SetVersion(row.version);

@@ -19,7 +19,7 @@ constexpr bool IsDcaFieldClass(std::int32_t c) { return c == 0xD1 || c == 0xD2 |
 
 std::int32_t CheckDisplayWrite() {
     const HeaderView h = Header();
-    if (!kDisplayWriteGate.admits(h)) return 0;
+    if (!GateOf<CheckDisplayWrite>.admits(h)) return 0;
     // Revisable-form text: bytes 5 and 6 differ from file to file and are
     // not looked at.
     if (h.equals(0, "\x00\x05\xE1\x03\x00") && h.byteIs(7, 0xE2) && h.byteIs(8, 0x05)) {

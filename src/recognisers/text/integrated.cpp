@@ -10,7 +10,7 @@ namespace plx {
 
 std::int32_t CheckSamnaWord() {
     const HeaderView h = Header();
-    if (!kSamnaWordGate.admits(h) || !h.byteIs(5, 0x00)) return 0;
+    if (!GateOf<CheckSamnaWord>.admits(h) || !h.byteIs(5, 0x00)) return 0;
     // Two document kinds are known at byte 4: 03 and 10.
     if (!h.byteIs(4, 0x03) && !h.byteIs(4, 0x10)) return 0;
     SetVersion(0);
@@ -38,7 +38,7 @@ std::int32_t CheckFramework() {
 std::int32_t CheckQAndA() {
     const HeaderView h = Header();
     // "TB" then "WP", "WX", "TP" or "TX", a NUL, and an end-of-file mark at 26.
-    if (!kQAndAGate.admits(h)) return 0;
+    if (!GateOf<CheckQAndA>.admits(h)) return 0;
     if (!h.byteIs(2, 'W') && !h.byteIs(2, 'T')) return 0;
     if (!h.byteIs(3, 'P') && !h.byteIs(3, 'X')) return 0;
     if (!h.byteIs(4, 0x00) || !h.byteIs(26, 0x1A)) return 0;
@@ -60,14 +60,14 @@ std::int32_t CheckEnable() {
 
 std::int32_t Check00040004Header() {
     const HeaderView h = Header();
-    if (!k00040004HeaderGate.admits(h)) return 0;
+    if (!GateOf<Check00040004Header>.admits(h)) return 0;
     SetVersion(0);
     return code::k00040004Header;
 }
 
 std::int32_t CheckBoboHeader() {
     const HeaderView h = Header();
-    if (!kBoboHeaderGate.admits(h)) return 0;
+    if (!GateOf<CheckBoboHeader>.admits(h)) return 0;
     // "BOBO" and a NUL at byte 4, behind a type byte of 02 or 04; only the
     // 02 kind also carries a 03 at byte 3.
     const bool bobo = h.equals(4, "BOBO\x00");
@@ -104,7 +104,7 @@ std::int32_t CheckDigitalDx() {
 
 std::int32_t CheckDigitalWpsPlus() {
     const HeaderView h = Header();
-    if (!kDigitalWpsPlusGate.admits(h)) return 0;
+    if (!GateOf<CheckDigitalWpsPlus>.admits(h)) return 0;
     SetVersion(0);
     return code::kDigitalWpsPlus;
 }

@@ -67,7 +67,7 @@ std::int32_t CheckXeroxXif() {
 
 std::int32_t CheckOfficePower() {
     const HeaderView h = Header();
-    if (!kOfficePowerGate.admits(h)) return 0;
+    if (!GateOf<CheckOfficePower>.admits(h)) return 0;
     if (h.size() >= 6 && h.equals(3, "6.0")) {
         SetVersion(0);
         return code::kOfficePower;
@@ -140,7 +140,7 @@ std::int32_t CheckUniplex() {
 std::int32_t CheckCeoWrite() {
     const HeaderView h = Header();
     // ".** ", one byte of any value, then space, 1E, 1F.
-    if (kCeoWriteGate.admits(h) && h.byteIs(5, 0x20) && h.byteIs(6, 0x1E) && h.byteIs(7, 0x1F)) {
+    if (GateOf<CheckCeoWrite>.admits(h) && h.byteIs(5, 0x20) && h.byteIs(6, 0x1E) && h.byteIs(7, 0x1F)) {
         SetVersion(0);
         return code::kCeoWrite;
     }
@@ -149,7 +149,7 @@ std::int32_t CheckCeoWrite() {
 
 std::int32_t CheckMt2Header() {
     const HeaderView h = Header();
-    if (kMt2HeaderGate.admits(h)) {
+    if (GateOf<CheckMt2Header>.admits(h)) {
         SetVersion(0);
         return code::kMt2Header;
     }
@@ -159,7 +159,7 @@ std::int32_t CheckMt2Header() {
 std::int32_t CheckWiziWord() {
     const HeaderView h = Header();
     // ESC "xv", then "WiziWord" at byte 6.
-    if (kWiziWordGate.admits(h) && h.equals(6, "WiziWord")) {
+    if (GateOf<CheckWiziWord>.admits(h) && h.equals(6, "WiziWord")) {
         SetVersion(0);
         return code::kWiziWord;
     }
@@ -168,7 +168,7 @@ std::int32_t CheckWiziWord() {
 
 std::int32_t CheckPdf() {
     const HeaderView h = Header();
-    if (kPdfGate.admits(h)) {
+    if (GateOf<CheckPdf>.admits(h)) {
         SetVersion(0);
         return code::kPdf;
     }

@@ -49,7 +49,7 @@ std::int32_t CheckWordForWindows6() {
 
 std::int32_t CheckMacWord() {
     const HeaderView h = Header();
-    if (!kMacWordGate.admits(h)) return 0;
+    if (!GateOf<CheckMacWord>.admits(h)) return 0;
     if (h.byteIs(1, '4') && h.byteIs(9, 0) && (h.byteIs(10, 0) || h.byteIs(10, 1))) {
         SetVersion(0);
         return code::kMacWord;
@@ -68,7 +68,7 @@ std::int32_t CheckMacWord() {
 
 std::int32_t CheckMacWrite() {
     const HeaderView h = Header();
-    if (!kMacWriteGate.admits(h)) return 0;
+    if (!GateOf<CheckMacWrite>.admits(h)) return 0;
     const std::int32_t a = h.be16(2);
     const std::int32_t b = h.be16(4);
     const std::int32_t c = h.be16(6);
@@ -83,7 +83,7 @@ std::int32_t CheckMacWrite() {
 
 std::int32_t CheckMacWrite2() {
     const HeaderView h = Header();
-    if (kMacWrite2Gate.admits(h) && h.byteIs(135, 0x06) && h.byteIs(136, 0x12) &&
+    if (GateOf<CheckMacWrite2>.admits(h) && h.byteIs(135, 0x06) && h.byteIs(136, 0x12) &&
         (h.byteIs(137, 0) || h.byteIs(137, 1)) && h.byteIs(140, 0x01)) {
         SetVersion(0);
         return code::kMacWrite2;
@@ -93,7 +93,7 @@ std::int32_t CheckMacWrite2() {
 
 std::int32_t CheckWriteNow() {
     const HeaderView h = Header();
-    if (!kWriteNowGate.admits(h)) return 0;
+    if (!GateOf<CheckWriteNow>.admits(h)) return 0;
     SetVersion(0);
     return code::kWriteNow;
 }
