@@ -24,12 +24,16 @@ std::int32_t CheckWordPerfectGraphics();
 std::int32_t CheckWordPerfectMac1();
 std::int32_t CheckWordPerfectMac2();
 std::int32_t CheckWordPerfectWpc();
+template <> inline constexpr Gate GateOf<CheckWordPerfectMac2>{20, {Lead("\xFFWPC")}};
+template <> inline constexpr Gate GateOf<CheckWordPerfectWpc>{16, {Lead("\xFFWPC")}};  // the 16-byte prefix header
 
 // text/wordstar.cpp
 std::int32_t CheckWordStar2000();
 std::int32_t CheckWordStar3To5();
 std::int32_t CheckWordStar5To7();
 std::int32_t CheckWordStarWindows();
+template <> inline constexpr Gate GateOf<CheckWordStar5To7>{128, {Lead("\x1D\x7D\x00\x00")}};
+template <> inline constexpr Gate GateOf<CheckWordStarWindows>{11, {"#", Lead("\x55")}};  // "# V", or the third kind's 55
 
 // text/microsoft.cpp
 std::int32_t CheckHtml();
@@ -37,6 +41,8 @@ std::int32_t CheckMsWordDos();
 std::int32_t CheckMsWorks();
 std::int32_t CheckMsWorksAlt();
 std::int32_t CheckRtf();
+template <> inline constexpr Gate GateOf<CheckMsWordDos>{128, {"1", "2"}};  // the 128-byte header Word and Write share
+template <> inline constexpr Gate GateOf<CheckRtf>{10, {"{\\"}};
 
 // text/dca.cpp
 std::int32_t CheckDcaFft();
@@ -57,6 +63,8 @@ std::int32_t CheckLotusManuscript();
 std::int32_t CheckPeachText();
 std::int32_t CheckRapidFile();
 std::int32_t CheckXyWrite();
+template <> inline constexpr Gate GateOf<CheckLotusManuscript>{10, {"*R"}};
+template <> inline constexpr Gate GateOf<CheckRapidFile>{10, {Lead("\x6D\xB3\x35\x88\x04"), Lead("\x05\xA2\x64\xB0\x04")}};
 
 // text/wang.cpp
 std::int32_t CheckWangPc();
@@ -66,6 +74,7 @@ std::int32_t CheckWangWita();
 std::int32_t CheckCommunicationsFormat();
 std::int32_t CheckDollarParenTags();
 std::int32_t CheckPlainText();
+template <> inline constexpr Gate GateOf<CheckCommunicationsFormat>{10, {Lead("\x1B\x1D" "DID")}};
 
 // text/wordwin_mac.cpp
 std::int32_t CheckMacWord();
@@ -100,6 +109,8 @@ std::int32_t CheckInterleaf();
 std::int32_t CheckMass11();
 std::int32_t CheckNavyDif();
 std::int32_t CheckWordPro();
+template <> inline constexpr Gate GateOf<CheckInterleaf>{18, {"<!"}};
+template <> inline constexpr Gate GateOf<CheckWordPro>{24, {"WordPro"}};
 
 // text/office_publishing.cpp
 std::int32_t CheckCeoWrite();

@@ -124,7 +124,7 @@ std::int32_t CheckAmiPro() {
 
 std::int32_t CheckWordPro() {
     const HeaderView h = Header();
-    if (h.size() < 24) return 0;
+    if (!GateOf<CheckWordPro>.admits(h)) return 0;
     if (h.equals(0, kWordProShortPrefix, sizeof kWordProShortPrefix)) {
         SetVersion(0);
         return code::kWordPro;
@@ -146,8 +146,7 @@ std::int32_t CheckInterleaf() {
     const HeaderView h = Header();
     // Byte 17, the first digit of the version in the opening line, picks the
     // code, so it must lie in the header.
-    if (h.size() < 18) return 0;
-    if (!h.equals(0, "<!")) return 0;
+    if (!GateOf<CheckInterleaf>.admits(h)) return 0;
     if (!(h.byteIs(2, 'O') || h.byteIs(2, 'o'))) return 0;
     if (!(h.byteIs(3, 'P') || h.byteIs(3, 'p'))) return 0;
     if (!(h.byteIs(4, 'S') || h.byteIs(4, 's'))) return 0;

@@ -9,8 +9,6 @@
 namespace plx {
 namespace {
 
-// Word for DOS and Write share one 128-byte file header.
-constexpr std::int32_t kWordHeaderSize = 128;
 constexpr std::int32_t kWorksMinLength = 140;
 
 // Works for Windows files are compound documents: look for a 128-byte
@@ -18,8 +16,6 @@ constexpr std::int32_t kWorksMinLength = 140;
 // sibling (FF FF FF FF at entry offset 68).
 constexpr std::int32_t kDirectoryEntrySize = 128;
 constexpr std::int32_t kLeftSiblingOffset = 68;
-
-constexpr std::int32_t kRtfMinLength = 10;
 
 constexpr std::uint8_t kTagOpen = 0x3C;   // '<'
 constexpr std::uint8_t kTagClose = 0x3E;  // '>'
@@ -49,8 +45,7 @@ bool OpensKnownTag(const HeaderView h, std::int32_t i) {
 
 std::int32_t CheckMsWordDos() {
     const HeaderView h = Header();
-    if (h.size() < kWordHeaderSize) return 0;
-    if (!(h.byteIs(0, '1') || h.byteIs(0, '2'))) return 0;
+    if (!GateOf<CheckMsWordDos>.admits(h)) return 0;
     if (!h.equals(1, "\xBE\x00\x00\x00\xAB")) return 0;
     // A non-zero word at 96 marks Write; Word for DOS leaves it zero.
     if (h.at(96) != 0 || h.at(97) != 0) {
@@ -102,8 +97,7 @@ std::int32_t CheckMsWorksAlt() {
 
 std::int32_t CheckRtf() {
     const HeaderView h = Header();
-    if (h.size() < kRtfMinLength) return 0;
-    if (!h.equals(0, "{\\")) return 0;
+    if (!GateOf<CheckRtf>.admits(h)) return 0;
     if (LowerAscii(h.at(2)) != 'r' || LowerAscii(h.at(3)) != 't' || LowerAscii(h.at(4)) != 'f') return 0;
     // The control word's parameter is the format version; only "\rtf0"
     // gets the catalogued name.

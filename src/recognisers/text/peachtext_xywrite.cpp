@@ -69,8 +69,6 @@ bool IsPeachTextKeyword(const HeaderView h, std::int32_t offset) {
 
 // --- Rapid File, Lotus Manuscript -----------------------------------------
 
-constexpr std::int32_t kRapidFileMinLength = 10;
-constexpr std::int32_t kLotusManuscriptMinLength = 10;
 
 // --- XyWrite ---------------------------------------------------------------
 
@@ -130,8 +128,7 @@ std::int32_t CheckPeachText() {
 
 std::int32_t CheckRapidFile() {
     const HeaderView h = Header();
-    if (h.size() < kRapidFileMinLength) return 0;
-    if (h.equals(0, "\x6D\xB3\x35\x88\x04") || h.equals(0, "\x05\xA2\x64\xB0\x04")) {
+    if (GateOf<CheckRapidFile>.admits(h)) {
         SetVersion(0);
         return code::kRapidFile;
     }
@@ -140,8 +137,7 @@ std::int32_t CheckRapidFile() {
 
 std::int32_t CheckLotusManuscript() {
     const HeaderView h = Header();
-    if (h.size() < kLotusManuscriptMinLength) return 0;
-    if (!h.equals(0, "*R")) return 0;
+    if (!GateOf<CheckLotusManuscript>.admits(h)) return 0;
     if (h.byteIs(2, '1')) {
         SetVersion(0);
         return code::kLotusManuscript;

@@ -196,8 +196,7 @@ std::int32_t CheckPlainText() {
 
 std::int32_t CheckCommunicationsFormat() {
     const HeaderView h = Header();
-    if (h.size() < 10) return 0;
-    if (!h.equals(0, "\x1B\x1D" "DID")) return 0;
+    if (!GateOf<CheckCommunicationsFormat>.admits(h)) return 0;
     SetVersion(0);
     return code::kCommunicationsFormat;
 }

@@ -21,7 +21,6 @@ namespace {
 // The prefix header: FF "WPC", the document area's offset in bytes 4-7,
 // product type at 8, file type at 9, major and minor version at 10 and 11.
 
-constexpr std::int32_t kPrefixHeaderSize = 16;
 constexpr std::int32_t kWpcProductType = 1;
 constexpr std::int32_t kWpcFileDocument = 10;
 constexpr std::int32_t kWpcFileGraphics = 22;
@@ -325,8 +324,7 @@ std::int32_t CheckWordPerfectMac1() {
 
 std::int32_t CheckWordPerfectWpc() {
     const HeaderView h = Header();
-    if (h.size() < kPrefixHeaderSize) return 0;
-    if (!h.byteIs(0, 0xFF) || !h.equals(1, "WPC") || !h.byteIs(8, kWpcProductType)) return 0;
+    if (!GateOf<CheckWordPerfectWpc>.admits(h) || !h.byteIs(8, kWpcProductType)) return 0;
     const std::int32_t fileType = h.at(9);
     const std::int32_t major = h.at(10);
     const std::int32_t minor = h.at(11);
@@ -357,9 +355,10 @@ std::int32_t CheckWordPerfectWpc() {
 
 std::int32_t CheckWordPerfectMac2() {
     const HeaderView h = Header();
-    if (h.size() < 20) return 0;
     // The prefix header of a Macintosh document: product type 1, file type 0x2C.
-    if (!h.equals(0, "\xFFWPC") || !h.byteIs(8, kWpcProductType) || !h.byteIs(9, kWpcFileMacDocument)) return 0;
+    if (!GateOf<CheckWordPerfectMac2>.admits(h) || !h.byteIs(8, kWpcProductType) || !h.byteIs(9, kWpcFileMacDocument)) {
+        return 0;
+    }
     switch (h.at(10)) {
         case 2:
             SetVersion(h.byteIs(11, 1) ? 1 : 0);

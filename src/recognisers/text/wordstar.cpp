@@ -23,7 +23,6 @@ constexpr std::uint32_t kWordStar50 = 3;
 // WordStar 5.0 to 7.0 open with a 128-byte header framed by 1D 7D 00 00
 // and 7D 00 1D; byte 4 names the release.
 
-constexpr std::int32_t kWs5HeaderSize = 128;
 
 struct WordStarRelease {
     std::uint8_t versionByte;
@@ -41,8 +40,7 @@ constexpr WordStarRelease WordStarReleaseTable[] = {
 
 std::int32_t CheckWordStar5To7() {
     const HeaderView h = Header();
-    if (h.size() < kWs5HeaderSize) return 0;
-    if (!h.equals(0, "\x1D\x7D\x00\x00")) return 0;
+    if (!GateOf<CheckWordStar5To7>.admits(h)) return 0;
     const WordStarRelease* release = nullptr;
     for (const WordStarRelease& row : WordStarReleaseTable) {
         if (h.byteIs(4, row.versionByte)) release = &row;
@@ -259,7 +257,7 @@ constexpr std::uint8_t kOnGoSignature[] = {0x55, 0xCE, 0x49, 0xD0, 0x4C, 0xC5, 0
 
 std::int32_t CheckWordStarWindows() {
     const HeaderView h = Header();
-    if (h.size() <= 10) return 0;
+    if (!GateOf<CheckWordStarWindows>.admits(h)) return 0;
     if (h.equals(0, "# VE # 4.0")) {
         SetVersion(0);
         return code::kWordStarWindows;
