@@ -11,6 +11,8 @@
 #include <dirent.h>
 
 #include <cstdint>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,8 @@ std::vector<std::string_view> LeadsOf(const Gate& gate) {
 // each lead behind every other first byte, and plain fills.
 std::vector<Bytes> HeadersAround(const Gate& gate, Random& random) {
     std::vector<Bytes> headers;
-    const std::size_t lengths[] = {0, 1, 2, static_cast<std::size_t>(gate.minLength) - 1,
-                                   static_cast<std::size_t>(gate.minLength), 600, 4096};
+    const auto least = static_cast<std::size_t>(gate.minLength);  // at least 1 in every gate
+    const std::size_t lengths[] = {0, 1, 2, least - 1, least, 600, 4096};
     for (const std::string_view lead : LeadsOf(gate)) {
         for (const std::size_t length : lengths) {
             for (int b = 0; b < 256; ++b) {
@@ -93,34 +95,50 @@ TEST(Gates, AShutGateMeansZeroWithTheVersionSlotLeftAlone) {
     }
 }
 
+// An answer with the probe-order row that gave it (0: none).
+struct Answer {
+    Result result;
+    std::int32_t position;
+    bool operator==(const Answer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Answer& a) {
+    return out << a.result << " from row " << a.position;
+}
+
 // The probe order with every row called, gate or not.
-Result EveryRowInTurn(const Bytes& h) {
+Answer EveryRowInTurn(const Bytes& h) {
     std::vector<std::uint8_t> buffer(h.data(), h.data() + h.size());
     const RecognitionContext saved = recognitionContext;
     recognitionContext = {buffer.data(), static_cast<std::int32_t>(buffer.size()), kUntouched, 0};
     ResetHeaderSummary();
-    Result result{0, kUntouched};
+    Answer answer{{0, kUntouched}, 0};
     if (MatchForeignSignature(Header()) != nullptr) {
-        result = {0, 0};
+        answer.result = {0, 0};
     } else {
-        for (const ProbeRow& row : ProbeOrder) {
-            result.code = row.check();
-            if (result.code != 0) break;
+        for (std::size_t row = 0; row < std::size(ProbeOrder); ++row) {
+            answer.result.code = ProbeOrder[row].check();
+            if (answer.result.code != 0) {
+                answer.position = static_cast<std::int32_t>(row) + 1;
+                break;
+            }
         }
-        result.version = recognitionContext.version;
+        answer.result.version = recognitionContext.version;
     }
     recognitionContext = saved;
-    return result;
+    return answer;
 }
 
-Result Dispatched(const Bytes& h) {
+Answer Dispatched(const Bytes& h) {
     std::vector<std::uint8_t> buffer(h.data(), h.data() + h.size());
     const RecognitionContext saved = recognitionContext;
     recognitionContext = {buffer.data(), static_cast<std::int32_t>(buffer.size()), kUntouched, 0};
+    ClearBasis();
     const std::int32_t code = RunRecognisers(0);
-    const Result result{code, recognitionContext.version};
+    const std::int32_t position = callBasis.kind == BasisKind::ProbeOrder ? callBasis.position : 0;
+    const Answer answer{{code, recognitionContext.version}, position};
     recognitionContext = saved;
-    return result;
+    return answer;
 }
 
 std::vector<Bytes> SampleHeaders() {

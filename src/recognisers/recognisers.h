@@ -33,7 +33,8 @@ std::int32_t CheckWordStar3To5();
 std::int32_t CheckWordStar5To7();
 std::int32_t CheckWordStarWindows();
 template <> inline constexpr Gate GateOf<CheckWordStar5To7>{128, {Lead("\x1D\x7D\x00\x00")}};
-template <> inline constexpr Gate GateOf<CheckWordStarWindows>{11, {"#", Lead("\x55")}};  // "# V", or the third kind's 55
+// "# V" for the first two kinds, 55 for the third.
+template <> inline constexpr Gate GateOf<CheckWordStarWindows>{11, {"#", Lead("\x55")}};
 
 // text/microsoft.cpp
 std::int32_t CheckHtml();
@@ -47,8 +48,9 @@ template <> inline constexpr Gate GateOf<CheckRtf>{10, {"{\\"}};
 // text/dca.cpp
 std::int32_t CheckDcaFft();
 std::int32_t CheckDisplayWrite();
-// The revisable form, or the final form's 80 00 00 09 20.
-template <> inline constexpr Gate GateOf<CheckDisplayWrite>{10, {Lead("\x00\x05\xE1\x03\x00"), Lead("\x80\x00\x00\x09\x20")}};
+// The revisable form, or the 80 00 00 09 20 header of DisplayWrite 2 to 4.
+template <> inline constexpr Gate GateOf<CheckDisplayWrite>{10, {Lead("\x00\x05\xE1\x03\x00"),
+                                                                 Lead("\x80\x00\x00\x09\x20")}};
 
 // text/pfs_office.cpp
 std::int32_t CheckIbmWritingAssistant();
@@ -64,7 +66,8 @@ std::int32_t CheckPeachText();
 std::int32_t CheckRapidFile();
 std::int32_t CheckXyWrite();
 template <> inline constexpr Gate GateOf<CheckLotusManuscript>{10, {"*R"}};
-template <> inline constexpr Gate GateOf<CheckRapidFile>{10, {Lead("\x6D\xB3\x35\x88\x04"), Lead("\x05\xA2\x64\xB0\x04")}};
+template <> inline constexpr Gate GateOf<CheckRapidFile>{10, {Lead("\x6D\xB3\x35\x88\x04"),
+                                                              Lead("\x05\xA2\x64\xB0\x04")}};
 
 // text/wang.cpp
 std::int32_t CheckWangPc();
@@ -156,11 +159,14 @@ std::int32_t CheckSunRaster();
 std::int32_t CheckTiff();
 std::int32_t CheckWindowsIcon();
 std::int32_t CheckXpm();
-template <> inline constexpr Gate GateOf<CheckBmp>{30, {"BA", "BM", "CI", "IC"}};  // an OS/2 bitmap array, a bitmap or an icon
+// An OS/2 bitmap array, a bitmap or an icon.
+template <> inline constexpr Gate GateOf<CheckBmp>{30, {"BA", "BM", "CI", "IC"}};
 template <> inline constexpr Gate GateOf<CheckDcx>{5, {Lead("\xB1\x68\xDE\x3A")}};
 template <> inline constexpr Gate GateOf<CheckGif>{4, {"GIF"}};
 template <> inline constexpr Gate GateOf<CheckJpeg>{12, {Lead("\xFF\xD8\xFF")}};
-template <> inline constexpr Gate GateOf<CheckLotusPic>{18, {Lead("\x01\x00\x00\x00\x01\x00\x08\x00\x44\x00\x00\x00\x00\x0C\x7F\x09\x06")}};
+// The fixed start of every Lotus PIC file.
+template <> inline constexpr Gate GateOf<CheckLotusPic>{
+    18, {Lead("\x01\x00\x00\x00\x01\x00\x08\x00\x44\x00\x00\x00\x00\x0C\x7F\x09\x06")}};
 template <> inline constexpr Gate GateOf<CheckMsPaint>{33, {"DanM", "LinS"}};
 template <> inline constexpr Gate GateOf<CheckPcx>{21, {Lead("\x0A")}};
 template <> inline constexpr Gate GateOf<CheckPng>{21, {Lead("\x89PNG\r\n\x1A\n")}};
@@ -200,7 +206,9 @@ template <> inline constexpr Gate GateOf<CheckGraphicsFileBanner>{21, {Lead("\x1
 std::int32_t CheckFreelance();
 std::int32_t CheckPowerPoint();
 std::int32_t CheckPowerPointDirEntry();
-template <> inline constexpr Gate GateOf<CheckFreelance>{16, {Lead("\x00\x01\x40\x00" "DEBR" "\x40\x00\x04\x00\x01\x00\x00\x00")}};
+// The Freelance file header, "DEBR" at bytes 4-7.
+template <> inline constexpr Gate GateOf<CheckFreelance>{
+    16, {Lead("\x00\x01\x40\x00" "DEBR" "\x40\x00\x04\x00\x01\x00\x00\x00")}};
 
 // graphics/archive.cpp
 std::int32_t CheckFormFlow();
