@@ -5,7 +5,10 @@
 // answer 0 with the version slot left alone, so that is tested for every
 // gate, with headers that carry the rest of a lead behind a wrong first
 // byte, a whole lead one byte too short, and the like; and the dispatcher's
-// answers are compared with those of every row run in turn.
+// answers are compared with those of every row run in turn. (Whether a gate
+// is as wide as its format is a matter for each format's own tests and the
+// answer checker: a recogniser tests its gate first, so a gate too narrow
+// or too wide agrees with itself here.)
 #include <gtest/gtest.h>
 
 #include <dirent.h>

@@ -75,6 +75,7 @@ bool RowRuns(const RowSet& admitted, std::int32_t headerLen) {
     if constexpr (!ProbeOrder[Row].gate.isGate()) {
         return true;  // no gate
     } else {
+        static_assert(ProbeOrder[Row].gate.minLength >= 1, "a gate's least length is at least 1");
         return admitted.has(Row) && headerLen >= ProbeOrder[Row].gate.minLength;
     }
 }

@@ -25,7 +25,7 @@ constexpr std::string_view Lead(const char (&bytes)[N]) {
 struct Gate {
     static constexpr int kMaxLeads = 4;
 
-    std::int32_t minLength;             // a shorter header shuts the gate; at least 1
+    std::int32_t minLength;             // a shorter header shuts the gate; at least 1 in every gate
     std::string_view leads[kMaxLeads];  // one of them at offset 0; unused slots are empty
 
     bool admits(const HeaderView h) const {
@@ -48,7 +48,6 @@ struct Gate {
     // not). A gate always does, so an empty header never passes one, and a
     // header that does pass begins with the first byte of one of its leads.
     constexpr bool isGate() const {
-        if (minLength < 1) return false;
         for (int i = 0; i < kMaxLeads; ++i) {
             if (leads[i].size() > 0) return true;
         }

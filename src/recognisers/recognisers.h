@@ -34,7 +34,7 @@ std::int32_t CheckWordStar5To7();
 std::int32_t CheckWordStarWindows();
 template <> inline constexpr Gate GateOf<CheckWordStar5To7>{128, {Lead("\x1D\x7D\x00\x00")}};
 // "# V" for the first two kinds, 55 for the third.
-template <> inline constexpr Gate GateOf<CheckWordStarWindows>{11, {"#", Lead("\x55")}};
+template <> inline constexpr Gate GateOf<CheckWordStarWindows>{11, {"# V", Lead("\x55")}};
 
 // text/microsoft.cpp
 std::int32_t CheckHtml();

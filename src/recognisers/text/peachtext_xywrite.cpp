@@ -67,9 +67,6 @@ bool IsPeachTextKeyword(const HeaderView h, std::int32_t offset) {
     return false;
 }
 
-// --- Rapid File, Lotus Manuscript -----------------------------------------
-
-
 // --- XyWrite ---------------------------------------------------------------
 
 constexpr std::uint8_t kXyOpener = 0xAE;  // '«' in the code page XyWrite writes

@@ -23,7 +23,6 @@ constexpr std::uint32_t kWordStar50 = 3;
 // WordStar 5.0 to 7.0 open with a 128-byte header framed by 1D 7D 00 00
 // and 7D 00 1D; byte 4 names the release.
 
-
 struct WordStarRelease {
     std::uint8_t versionByte;
     std::uint32_t version;
