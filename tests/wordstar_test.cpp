@@ -168,6 +168,36 @@ TEST(CheckWordStar3To5, SoftSpacedWordEnds) {
     });
 }
 
+// The word ends are counted over the whole header, whatever the dot
+// commands and records around them do, and decide only when neither of
+// those has.
+TEST(CheckWordStar3To5, SoftSpacedWordEndsAmongDotsAndRecords) {
+    const Bytes end = Bytes({'a', 0xE5, 0x20});
+    const Bytes r1 = Cat({Record(1), Bytes("x")});
+    RunCases(CheckWordStar3To5, {
+        // A dot at a line start takes the high-bit letter along; the space
+        // behind it still ends a word.
+        {"a line-start dot before each high-bit letter", Repeat(Bytes({'.', 0xE5, 0x20}), 100).padded(400, 'x'),
+         {4, 2}},
+        {"... and a line feed after each space", Repeat(Bytes({'.', 0xE5, 0x20, '\n'}), 100).padded(500, 'x'),
+         {4, 2}},
+        // 8A is a line feed to the dot commands and a high-bit letter here.
+        {"8A as the high-bit letter", Repeat(Bytes({'a', 0x8A, 0x20}), 100).padded(400, 'x'), {4, 2}},
+        {"dot commands below the limit keep their raise", Cat({Lines(".lm\n", 2), Repeat(end, 100)}).padded(400, 'x'),
+         {4, 2}},
+        {"99 word ends and dot commands below the limit", Cat({Lines(".pa\n", 5), Repeat(end, 99)}).padded(400, 'x'),
+         {0, 0}},
+        {"four records after 100 word ends", Cat({Repeat(end, 100), Repeat(r1, 4)}).padded(400, 'x'), {4, 3}},
+        {"six dot commands after 100 word ends",
+         Cat({Repeat(end, 100), Bytes("\n"), Lines(".pa\n", 6)}).padded(400, 'x'), {4, 0}},
+        {"three records among 100 word ends", Cat({Repeat(r1, 3), Repeat(end, 100)}).padded(400, 'x'), {4, 2}},
+        // A space at 1 has no byte before its letter; the first word end
+        // counted has its space at 2.
+        {"a space at 1 does not count", Cat({Bytes({0xE5, 0x20}), Repeat(end, 99)}).padded(400, 'x'), {0, 0}},
+        {"a space at 2 counts", Cat({Bytes({'a', 0xE5, 0x20}), Repeat(end, 99)}).padded(400, 'x'), {4, 2}},
+    });
+}
+
 // ---------------------------------------------------------------------------
 // CheckWordStar2000
 

@@ -107,6 +107,16 @@ bool IsWordStarRecord(const HeaderView h, std::int32_t i) {
     return i + n + 2 < h.size() - kWs3TailReserve && h.byteIs(i + n + 2, kRecordMark) && h.at(i + n) == n;
 }
 
+// WordStar marks the last letter of a word with the high bit where it
+// pads a line with soft spaces: a character, a high-bit letter, a space.
+// Position k is the space.
+bool IsSoftSpace(const std::uint8_t* p, std::int32_t k) {
+    if (k < 2 || p[k] != 0x20) return false;
+    const std::uint8_t last = p[k - 1];
+    const std::uint8_t before = p[k - 2];
+    return last >= 0x80 && !(last >= 0xB0 && last <= 0xDF) && before >= 0x21 && before <= 0x7F;
+}
+
 // The scan's line start is always "the byte before is a line feed" (or the
 // position is 0), whether that byte was passed alone or taken along by a
 // dot. So only three kinds of position need the scan's attention: a 1D
@@ -121,58 +131,61 @@ bool IsWordStarStop(const std::uint8_t* p, std::int32_t k) {
     return k == 0 || IsLineFeed(p[k - 1]) || p[k + 1] == kDot || p[k + 1] == kRecordMark;
 }
 
+// The same scan also stops at the soft spaces, so that one pass over the
+// header counts them as well: a soft space follows a high-bit byte, never a
+// dot, so it is never the byte a dot takes along, and the scan meets every
+// one of them below its end. Stopping at a space changes nothing else, as
+// the space is passed like any ordinary byte. Without a high-bit byte in
+// the header there is no soft space to look for.
+template <bool kSoftSpaces>
+bool IsScanStop(const std::uint8_t* p, std::int32_t k) {
+    return IsWordStarStop(p, k) || (kSoftSpaces && IsSoftSpace(p, k));
+}
+
 #if defined(PELLUX_SCAN_BLOCKS)
-// The dots and 1Ds of a block, as candidates for IsWordStarStop: both are
-// rare in binary data and dots few in text, so the test of the bytes around
-// each is left to the candidates.
+// The dots and 1Ds of a block, and its spaces behind a high-bit byte, as
+// candidates for IsScanStop: all are rare in binary data and dots few in
+// text, so the test of the bytes around each is left to the candidates.
+template <bool kSoftSpaces>
 struct WordStarCandidateBlock {
     static constexpr search::Marks kMarks = search::Marks::Candidates;
     search::Block operator()(const std::uint8_t* at) const {
         using namespace search;
         const Block v = Load(at);
-        return Or(Equal(v, kDot), Equal(v, kRecordMark));
+        const Block marks = Or(Equal(v, kDot), Equal(v, kRecordMark));
+        if constexpr (!kSoftSpaces) return marks;
+        // The byte before in the top bit of each lane.
+        return Or(marks, And(Equal(v, 0x20), High(Load(at - 1))));
     }
 };
 #endif
 
 // Such positions from 1 on, below to; bytes up to to + 1 are read, so the
-// caller keeps to + 1 < h.size().
+// caller keeps to + 1 < h.size() and asks from 1 on.
+template <bool kSoftSpaces>
 auto WordStarStops(const HeaderView h, std::int32_t to) {
 #if defined(PELLUX_SCAN_BLOCKS)
-    WordStarCandidateBlock blockAt;
+    WordStarCandidateBlock<kSoftSpaces> blockAt;
 #else
     std::nullptr_t blockAt = nullptr;
 #endif
-    auto matchesAt = [](const std::uint8_t* p, std::int32_t k) { return IsWordStarStop(p, k); };
+    auto matchesAt = [](const std::uint8_t* p, std::int32_t k) { return IsScanStop<kSoftSpaces>(p, k); };
     return search::Stops(h, to, blockAt, matchesAt);
 }
 
-}  // namespace
-
-// The version slot is cleared on entry and follows the dot commands as they
-// are counted, so the version they raised stays behind when the document is
-// not taken.
-std::int32_t CheckWordStar3To5() {
-    SetVersion(kWordStar33);
-    const HeaderView h = Header();
-    if (h.size() < kWs3Minimum) return 0;
-    // Files of other programs that start with a dot line of their own.
-    if (h.byteIs(0, kDot) && h.equals(1, "****")) return 0;
-    if (h.byteIs(0, kDot) && h.equals(1, "se ttname '")) return 0;
-    // Without a 1D, a dot at a line start (behind an LF, or behind an 8A,
-    // which is a high-bit byte) or a high-bit byte neither pass counts
-    // anything and the slot keeps its 3.3.
-    const HeaderSummary& summary = Summary();
-    if (!summary.oddControl && !summary.lineStartDot && summary.highest < 0x80) return 0;
-
+// The scan for dot commands, records and soft spaces, of a header that
+// passed the tests of its opening bytes.
+template <bool kSoftSpaces>
+std::int32_t ScanWordStar3(const HeaderView h) {
     const std::int32_t dotLimit = Hinted() ? kHintedDotCommandLimit : kDotCommandLimit;
     const std::int32_t end = h.size() - kWs3TailReserve;
     std::uint32_t version = kWordStar33;
     std::int32_t dots = 0;
     std::int32_t records = 0;
+    std::int32_t softSpaces = 0;
     bool lineStart = true;
 
-    auto stops = WordStarStops(h, end);
+    auto stops = WordStarStops<kSoftSpaces>(h, end);
     std::int32_t i = 0;
     while (i < end) {
         const std::int32_t next = i == 0 && IsWordStarStop(h.data(), 0) ? 0 : stops.Next(i == 0 ? 1 : i);
@@ -210,31 +223,40 @@ std::int32_t CheckWordStar3To5() {
             lineStart = false;
             ++i;
         } else {
+            // Any other stop is a soft space.
+            if (IsSoftSpace(h.data(), i)) ++softSpaces;
             lineStart = IsLineFeed(c);
             ++i;
         }
     }
 
-    // WordStar marks the last letter of a word with the high bit where it
-    // pads a line with soft spaces: a character, a high-bit letter, a space.
-    if (summary.highest < 0x80) return 0;
-    std::int32_t softSpaces = 0;
-    auto spaces = search::SpacesAfterHighBytes(h, end);
-    for (std::int32_t j = 2; j < end; ++j) {
-        j = spaces.Next(j);
-        if (j >= end) break;
-        const std::int32_t last = h.at(j - 1);
-        const std::int32_t before = h.at(j - 2);
-        if (h.at(j) == 0x20 && last >= 0x80 && !(last >= 0xB0 && last <= 0xDF) && before >= 0x21 &&
-            before <= 0x7F) {
-            ++softSpaces;
-            if (softSpaces == kSoftSpaceThreshold) {
-                SetVersion(kWordStar40);
-                return code::kWordStar;
-            }
-        }
+    // The soft spaces are looked at only when neither the dot commands nor
+    // the records have decided.
+    if (softSpaces >= kSoftSpaceThreshold) {
+        SetVersion(kWordStar40);
+        return code::kWordStar;
     }
     return 0;
+}
+
+}  // namespace
+
+// The version slot is cleared on entry and follows the dot commands as they
+// are counted, so the version they raised stays behind when the document is
+// not taken.
+std::int32_t CheckWordStar3To5() {
+    SetVersion(kWordStar33);
+    const HeaderView h = Header();
+    if (h.size() < kWs3Minimum) return 0;
+    // Files of other programs that start with a dot line of their own.
+    if (h.byteIs(0, kDot) && h.equals(1, "****")) return 0;
+    if (h.byteIs(0, kDot) && h.equals(1, "se ttname '")) return 0;
+    // Without a 1D, a dot at a line start (behind an LF, or behind an 8A,
+    // which is a high-bit byte) or a high-bit byte neither pass counts
+    // anything and the slot keeps its 3.3.
+    const HeaderSummary& summary = Summary();
+    if (!summary.oddControl && !summary.lineStartDot && summary.highest < 0x80) return 0;
+    return summary.highest < 0x80 ? ScanWordStar3<false>(h) : ScanWordStar3<true>(h);
 }
 
 namespace {
