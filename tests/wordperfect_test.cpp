@@ -220,6 +220,31 @@ TEST(CheckWordPerfect4, CodesThatAreNotCountedOrRejectTheFile) {
     });
 }
 
+// Bytes of C0 and above that no row has, and the runs of FF of binary
+// files, are passed without a change to the scan.
+TEST(CheckWordPerfect4, BytesThatAreNoCodeArePassed) {
+    Bytes noCode;
+    for (const int c : {0xC2, 0xC4, 0xC5, 0xC6, 0xC8, 0xCA, 0xCF, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB,
+                        0xDC, 0xDE, 0xDF, 0xE0, 0xE1, 0xE2, 0xE4, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xF0,
+                        0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF}) {
+        noCode = Cat({noCode, Bytes({static_cast<std::uint8_t>(c)})});
+    }
+    const Bytes ffRun = Bytes().fill(0, 100, 0xFF);
+    RunCases(CheckWordPerfect4, {
+        {"ten codes, each behind every byte no row has", Wp4Doc({Repeat(Cat({noCode, kC1}), 10)}, 700), {6, 0}},
+        {"nine codes, each behind every byte no row has", Wp4Doc({Repeat(Cat({noCode, kC1}), 9)}, 700), {0, 0}},
+        {"ten codes, each behind a run of FF", Wp4Doc({Repeat(Cat({ffRun, kC1}), 10)}, 1300), {6, 0}},
+        {"a lone C3 behind runs of FF rejects", Wp4Doc({ffRun, ffRun, Bytes({0xC3}), Repeat(kC1, 10)}, 600),
+         {0, kAllBits}},
+        {"a 4.2 code behind runs of FF, after ten codes",
+         Wp4Doc({Repeat(kC1, 10), ffRun, ffRun, kF2}, 600), {6, 1}},
+        {"the tenth code right behind a run of FF at the end of the range",
+         Wp4Doc({Repeat(kC1, 9), Bytes().fill(0, 95, 0xFF), kC1}, 280), {6, 0}},
+        {"... one byte later, past the range", Wp4Doc({Repeat(kC1, 9), Bytes().fill(0, 96, 0xFF), kC1}, 280),
+         {0, 0}},
+    });
+}
+
 TEST(CheckWordPerfect4, DisqualifyingCodes) {
     RunCases(CheckWordPerfect4, {
         {"five codes, then five disqualifying codes",

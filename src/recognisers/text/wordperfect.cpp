@@ -151,6 +151,43 @@ std::span<const Wp4Code> Wp4RowsFrom(std::uint8_t b) {
     return std::span<const Wp4Code>(Wp4CodeTable).subspan(kWp4FirstRows.first[b]);
 }
 
+// Whether byte k is the code of a row: the scan passes any other byte
+// without a change, so it need only stop at these.
+bool IsWp4Code(const std::uint8_t* p, std::int32_t k) {
+    return kWp4FirstRows.first[p[k]] < std::size(Wp4CodeTable);
+}
+
+// Every code of the table lies within C0 to F3: the runs of FF that fill
+// binary files, and the other bytes above F3, are passed a block at a time.
+constexpr std::uint8_t kWp4HighestCode = 0xF3;
+static_assert([] {
+    for (const Wp4Code& row : Wp4CodeTable) {
+        if (row.code < kWp4LowestCode || row.code > kWp4HighestCode) return false;
+    }
+    return true;
+}());
+
+#if defined(PELLUX_SCAN_BLOCKS)
+// The bytes of a block within C0 to F3, as candidates for IsWp4Code.
+struct Wp4CandidateBlock {
+    static constexpr search::Marks kMarks = search::Marks::Candidates;
+    search::Block operator()(const std::uint8_t* at) const {
+        return search::InRange(search::Load(at), kWp4LowestCode, kWp4HighestCode);
+    }
+};
+#endif
+
+// The positions below to whose byte is the code of a row; nothing at or
+// beyond to is read.
+auto Wp4CodeStops(const HeaderView h, std::int32_t to) {
+#if defined(PELLUX_SCAN_BLOCKS)
+    const Wp4CandidateBlock blockAt;
+#else
+    const std::nullptr_t blockAt = nullptr;
+#endif
+    return search::Stops(h, to, blockAt, [](const std::uint8_t* p, std::int32_t k) { return IsWp4Code(p, k); });
+}
+
 }  // namespace
 
 // The version slot follows the level as the scan goes: a return of 0 from
@@ -171,9 +208,10 @@ std::int32_t CheckWordPerfect4() {
         return 0;
     }
 
+    auto codes = Wp4CodeStops(h, scanLimit);
     std::int32_t i = 0;
     while (i < scanLimit) {
-        i = search::FindAtLeast(h, i, scanLimit, kWp4LowestCode);  // no row fits a lower byte
+        i = codes.Next(i);  // no row fits any other byte
         if (i >= scanLimit) break;
         const std::int32_t b = h.at(i);  // within the header: i < scanLimit
         const Wp4Code* fit = nullptr;
