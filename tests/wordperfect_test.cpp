@@ -388,6 +388,30 @@ TEST(CheckWordPerfectMac1, ScanAndRejections) {
     });
 }
 
+// A code closed by its next copy, doubled, is closed at once: a run of
+// such copies pairs off, and a copy left over at its end hides all up to
+// the next copy.
+TEST(CheckWordPerfectMac1, RunsOfCodesClosedByTheirCopy) {
+    auto run = [](std::uint8_t code, std::size_t n) { return Bytes().fill(0, n, code); };
+    const Bytes ten = Repeat(kMacC1, 10);
+    RunCases(CheckWordPerfectMac1, {
+        {"two FF, then ten codes", Cat({run(0xFF, 2), ten}).padded(60, kFill), {59, 0}},
+        {"three FF, then ten codes", Cat({run(0xFF, 3), ten}).padded(60, kFill), {0, kUntouched}},
+        {"100 FF, then ten codes", Cat({run(0xFF, 100), ten}).padded(160, kFill), {59, 0}},
+        {"101 FF, then ten codes", Cat({run(0xFF, 101), ten}).padded(160, kFill), {0, kUntouched}},
+        {"101 FF, a code, a closing FF, then ten codes",
+         Cat({run(0xFF, 101), kMacC1, Bytes({0xFF}), ten}).padded(170, kFill), {59, 0}},
+        {"... the code hidden, nine after it",
+         Cat({run(0xFF, 101), kMacC1, Bytes({0xFF}), Repeat(kMacC1, 9)}).padded(170, kFill), {0, kUntouched}},
+        {"a run of D2, then ten codes", Cat({run(0xD2, 6), ten}).padded(60, kFill), {59, 0}},
+        {"runs of FF between the codes", Repeat(Cat({kMacC1, run(0xFF, 20)}), 10).padded(250, kFill), {59, 0}},
+        // The tenth code starts at 56, where the scan ends for 61 bytes.
+        {"a run of FF up to the end of the scan",
+         Cat({Repeat(kMacC1, 9), run(0xFF, 20), kMacC1}).padded(61, kFill), {0, kUntouched}},
+        {"... and one byte longer", Cat({Repeat(kMacC1, 9), run(0xFF, 20), kMacC1}).padded(62, kFill), {59, 0}},
+    });
+}
+
 // ---------------------------------------------------------------------------
 // CheckWordPerfectMac2: the prefix header of Macintosh 2.x and 3.x documents
 

@@ -337,7 +337,11 @@ std::int32_t CheckWordPerfectMac1() {
         if (n == kMac1ClosedByNextCopy) {
             // No hit: a code of this kind only tells where the next one may start.
             if (h.at(i + 1) == b) {
+                // Each pair of copies is such a code, closed at once; a run
+                // of them (FF fills binary files) is passed pair by pair
+                // here, as the search from each pair would stop at the next.
                 i += 2;
+                while (i < end && h.at(i) == b && h.at(i + 1) == b) i += 2;
             } else {
                 const std::int32_t k = search::FindByte(h, i + 2, end, static_cast<std::uint8_t>(b));
                 i = k < end ? k + 1 : end;
