@@ -252,8 +252,9 @@ std::int32_t CheckWordStar3To5() {
     if (h.byteIs(0, kDot) && h.equals(1, "****")) return 0;
     if (h.byteIs(0, kDot) && h.equals(1, "se ttname '")) return 0;
     // Without a 1D, a dot at a line start (behind an LF, or behind an 8A,
-    // which is a high-bit byte) or a high-bit byte neither pass counts
-    // anything and the slot keeps its 3.3.
+    // which is a high-bit byte) or a high-bit byte the scan counts nothing
+    // and the slot keeps its 3.3; without a high-bit byte it need not look
+    // for soft spaces.
     const HeaderSummary& summary = Summary();
     if (!summary.oddControl && !summary.lineStartDot && summary.highest < 0x80) return 0;
     return summary.highest < 0x80 ? ScanWordStar3<false>(h) : ScanWordStar3<true>(h);
