@@ -151,14 +151,10 @@ std::span<const Wp4Code> Wp4RowsFrom(std::uint8_t b) {
     return std::span<const Wp4Code>(Wp4CodeTable).subspan(kWp4FirstRows.first[b]);
 }
 
-// Whether byte k is the code of a row: the scan passes any other byte
-// without a change, so it need only stop at these.
-bool IsWp4Code(const std::uint8_t* p, std::int32_t k) {
-    return kWp4FirstRows.first[p[k]] < std::size(Wp4CodeTable);
-}
-
 // Every code of the table lies within C0 to F3: the runs of FF that fill
 // binary files, and the other bytes above F3, are passed a block at a time.
+// (The few bytes within the range that no row has are passed one at a
+// time, as the scan finds no row for them.)
 constexpr std::uint8_t kWp4HighestCode = 0xF3;
 static_assert([] {
     for (const Wp4Code& row : Wp4CodeTable) {
@@ -168,24 +164,25 @@ static_assert([] {
 }());
 
 #if defined(PELLUX_SCAN_BLOCKS)
-// The bytes of a block within C0 to F3, as candidates for IsWp4Code.
-struct Wp4CandidateBlock {
-    static constexpr search::Marks kMarks = search::Marks::Candidates;
+struct Wp4CodeRangeBlock {
+    static constexpr search::Marks kMarks = search::Marks::Exact;
     search::Block operator()(const std::uint8_t* at) const {
         return search::InRange(search::Load(at), kWp4LowestCode, kWp4HighestCode);
     }
 };
 #endif
 
-// The positions below to whose byte is the code of a row; nothing at or
+// The positions below to whose byte lies within C0 to F3; nothing at or
 // beyond to is read.
-auto Wp4CodeStops(const HeaderView h, std::int32_t to) {
+auto Wp4CodeRangeStops(const HeaderView h, std::int32_t to) {
 #if defined(PELLUX_SCAN_BLOCKS)
-    const Wp4CandidateBlock blockAt;
+    const Wp4CodeRangeBlock blockAt;
 #else
     const std::nullptr_t blockAt = nullptr;
 #endif
-    return search::Stops(h, to, blockAt, [](const std::uint8_t* p, std::int32_t k) { return IsWp4Code(p, k); });
+    return search::Stops(h, to, blockAt, [](const std::uint8_t* p, std::int32_t k) {
+        return p[k] >= kWp4LowestCode && p[k] <= kWp4HighestCode;
+    });
 }
 
 }  // namespace
@@ -208,10 +205,10 @@ std::int32_t CheckWordPerfect4() {
         return 0;
     }
 
-    auto codes = Wp4CodeStops(h, scanLimit);
+    auto codes = Wp4CodeRangeStops(h, scanLimit);
     std::int32_t i = 0;
     while (i < scanLimit) {
-        i = codes.Next(i);  // no row fits any other byte
+        i = codes.Next(i);  // no row fits a byte outside the range
         if (i >= scanLimit) break;
         const std::int32_t b = h.at(i);  // within the header: i < scanLimit
         const Wp4Code* fit = nullptr;
