@@ -124,9 +124,22 @@ constexpr Wp4Code Wp4CodeTable[] = {
 
 // The longest distance: positions are scanned only while this many bytes
 // follow them.
-constexpr std::int32_t kWp4LongestDistance = 148;
-// Every code of the table is C0 or above.
-constexpr std::uint8_t kWp4LowestCode = 0xC0;
+constexpr std::int32_t kWp4LongestDistance = [] {
+    std::int32_t longest = 0;
+    for (const Wp4Code& row : Wp4CodeTable) longest = row.distance > longest ? row.distance : longest;
+    return longest;
+}();
+// The lowest and the highest code of the table (C0 and F3).
+constexpr std::uint8_t kWp4LowestCode = [] {
+    std::uint8_t lowest = 0xFF;
+    for (const Wp4Code& row : Wp4CodeTable) lowest = row.code < lowest ? row.code : lowest;
+    return lowest;
+}();
+constexpr std::uint8_t kWp4HighestCode = [] {
+    std::uint8_t highest = 0;
+    for (const Wp4Code& row : Wp4CodeTable) highest = row.code > highest ? row.code : highest;
+    return highest;
+}();
 constexpr std::int32_t kWp4Threshold = 10;
 constexpr std::int32_t kWp4HintedThreshold = 2;
 
@@ -151,17 +164,11 @@ std::span<const Wp4Code> Wp4RowsFrom(std::uint8_t b) {
     return std::span<const Wp4Code>(Wp4CodeTable).subspan(kWp4FirstRows.first[b]);
 }
 
-// Every code of the table lies within C0 to F3: the runs of FF that fill
-// binary files, and the other bytes above F3, are passed a block at a time.
-// (The few bytes within the range that no row has are passed one at a
-// time, as the scan finds no row for them.)
-constexpr std::uint8_t kWp4HighestCode = 0xF3;
-static_assert([] {
-    for (const Wp4Code& row : Wp4CodeTable) {
-        if (row.code < kWp4LowestCode || row.code > kWp4HighestCode) return false;
-    }
-    return true;
-}());
+// Every code of the table lies within kWp4LowestCode to kWp4HighestCode
+// (C0 to F3): the runs of FF that fill binary files, and the other bytes
+// above F3, are passed a block at a time. (The few bytes within the range
+// that no row has are passed one at a time, as the scan finds no row for
+// them.)
 
 #if defined(PELLUX_SCAN_BLOCKS)
 struct Wp4CodeRangeBlock {

@@ -154,8 +154,7 @@ struct WordStarCandidateBlock {
         const Block v = Load(at);
         const Block marks = Or(Equal(v, kDot), Equal(v, kRecordMark));
         if constexpr (!kSoftSpaces) return marks;
-        // The byte before in the top bit of each lane.
-        return Or(marks, And(Equal(v, 0x20), High(Load(at - 1))));
+        return Or(marks, SpaceAfterHighBlock{}(at));
     }
 };
 #endif
