@@ -65,6 +65,8 @@ inline Block High(Block v) { return v; }
 inline Block HighLanes(Block v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
 // The larger byte of each lane (unsigned).
 inline Block Max(Block a, Block b) { return _mm_max_epu8(a, b); }
+// The smaller byte of each lane (unsigned).
+inline Block Min(Block a, Block b) { return _mm_min_epu8(a, b); }
 inline Block Zero() { return _mm_setzero_si128(); }
 inline int Mask(Block m) { return _mm_movemask_epi8(m); }
 // A block's marks as the low 16 bits of a wider mask.

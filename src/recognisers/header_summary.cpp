@@ -57,13 +57,14 @@ bool SpaceAmongRun(const std::uint8_t*, std::int32_t, std::int32_t) { return fal
 #endif
 
 // Most lines start with a byte that is no ruler mark, so that is asked
-// first.
+// first, and alone: a dot is a ruler mark too, so a line that starts with
+// no mark has nothing more to tell.
 inline void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t start, std::int32_t n) {
+    static_assert(IsRulerMark('.'));
     const std::uint8_t first = p[start];
+    if (!kRulerMarks.mark[first]) return;
     if (first == '.') s.lineStartDot = true;
-    if (kRulerMarks.mark[first] && !s.rulerStart && !SpaceAmongRun(p, start, n) && RulerMarksAt(p, start, n)) {
-        s.rulerStart = true;
-    }
+    if (!s.rulerStart && !SpaceAmongRun(p, start, n) && RulerMarksAt(p, start, n)) s.rulerStart = true;
 }
 
 #if defined(PELLUX_SCAN_BLOCKS)
@@ -81,7 +82,11 @@ void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, s
 // them as a bit mask.
 struct BlockSummary {
     search::Block highest = search::Zero();
-    search::Block control = search::Zero();
+    // The lowest byte seen once tab, LF and CR are read as FF: below 0x20
+    // exactly when a stray control was seen. One Min a block keeps it,
+    // where a mark of stray controls would take a subtraction and a mask
+    // on top.
+    search::Block lowest = search::Splat(0xFF);
 
     std::uint64_t add(const std::uint8_t* at) {
         using namespace search;
@@ -90,22 +95,19 @@ struct BlockSummary {
         const Block isLf = Equal(v, 0x0A);
         // 09 and 0D are the bytes that read 0D with bit 2 set.
         const Block allowed = Or(isLf, Equal(Or(v, Splat(0x04)), 0x0D));
-        // Not 0 in the lanes of a stray control.
-        control = Or(control, AndNot(allowed, BelowBy(v, 0x20)));
+        lowest = Min(lowest, Or(v, allowed));
         return Lanes(isLf);
     }
+    bool oddControl() const { return search::AnyNonZero(search::BelowBy(lowest, 0x20)); }
     // An FF and a stray control seen: neither fact can change any more.
-    bool settled() const {
-        using namespace search;
-        return AnyNonZero(control) && Mask(Equal(highest, 0xFF)) != 0;
-    }
+    bool settled() const { return search::Mask(search::Equal(highest, 0xFF)) != 0 && oddControl(); }
     void into(HeaderSummary& s) const {
         std::uint8_t lanes[search::kBlockBytes];
         search::Store(highest, lanes);
         for (const std::uint8_t c : lanes) {
             if (c > s.highest) s.highest = c;
         }
-        s.oddControl = search::AnyNonZero(control);
+        s.oddControl = oddControl();
     }
 };
 #endif
