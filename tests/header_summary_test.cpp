@@ -76,6 +76,10 @@ TEST(HeaderSummary, EachFactAtEveryPlaceAndLength) {
         {"0B", "\x0B"},          {"0C", "\x0C"},           {"0F", "\x0F"},
         {"05", "\x05"},          {"08", "\x08"},           {"01", "\x01"},
         {"89", "\x89"},          {"8D", "\x8D"},
+        // A stray control and an allowed one in the same lane of two blocks
+        // in a row, each way round: the lane must remember the stray one.
+        {"LF, 1F a block on", std::string("\n").append(15, 'x').append("\x1F")},
+        {"01, tab a block on", std::string("\x01").append(15, 'x').append("\t")},
         {"LF dot", "\n."},       {"8A dot", "\x8A."},      {"dot", "."},
         {"ruler", std::string("\n").append(kRuler)}, {"short ruler", std::string("\n").append(kRuler, 1)},
         {"ruler with a space", std::string("\nL").append(10, '.').append(" ").append(11, '.')},
