@@ -196,5 +196,48 @@ TEST(CheckDollarParenTags, ScoresTagsOnTheFirstLine) {
     });
 }
 
+// Long first lines: a CR and the tags on either side of each other, from
+// the start of the header to well behind its first few hundred bytes, and
+// a CR right in front of the last tag's "$", or inside a tag.
+TEST(CheckDollarParenTags, ACrAnywhereBeforeATagStopsTheScan) {
+    const Bytes kFourTags("$(WY)$(SB)$(AB)$(CD)");  // 234, one two-letter tag short
+    const auto line = [](std::size_t length) { return Bytes().padded(length, 'a'); };
+    RunCases(CheckDollarParenTags, {
+        {"last tag far behind the first four", Cat({kFourTags, line(1000), Bytes("$(EF)")}), {36, 0}},
+        {"CR right before the last tag", Cat({kFourTags, line(1000), Bytes("\r$(EF)")}), {0, kUntouched}},
+        {"CR right after the last tag", Cat({kFourTags, line(1000), Bytes("$(EF)\r")}), {36, 0}},
+        {"CR between the '$(' and the letters", Cat({kFourTags, line(1000), Bytes("$(\rEF)")}), {0, kUntouched}},
+        {"CR between the '$' and the '('", Cat({kFourTags, line(1000), Bytes("$\r(EF)")}), {0, kUntouched}},
+        {"CR early, every tag far behind it", Cat({line(20), Bytes("\r"), line(2000), kFourTags, Bytes("$(EF)")}),
+         {0, kUntouched}},
+        {"a '$' on its own, then a CR, then the last tag",
+         Cat({kFourTags, line(400), Bytes("$x"), line(400), Bytes("\r"), line(10), Bytes("$(EF)")}), {0, kUntouched}},
+        {"'$' bytes all along, no CR", Cat({kFourTags, Repeat("$a", 900), Bytes("$(EF)")}), {36, 0}},
+        {"'$' bytes all along, CR among them", Cat({kFourTags, Repeat("$a", 450), Bytes("\r"), Repeat("$a", 450),
+                                                    Bytes("$(EF)")}),
+         {0, kUntouched}},
+        {"all five tags behind 3000 bytes", Cat({line(3000), kFourTags, Bytes("$(EF)")}), {36, 0}},
+        {"LF lines before all five tags", Cat({Repeat(Cat({line(70), Bytes("\n")}), 40), kFourTags, Bytes("$(EF)")}),
+         {36, 0}},
+    });
+    // The five tags at every start across the first few hundred bytes, with
+    // a CR right before them, right behind them, or none.
+    for (std::size_t start = 1; start < 600; ++start) {
+        const Bytes tags = Cat({kFourTags, Bytes("$(EF)")});
+        const Bytes before = Cat({line(start - 1), Bytes("\r"), tags, line(100)});
+        const Bytes behind = Cat({line(start), tags, Bytes("\r"), line(100)});
+        const Bytes none = Cat({line(start), tags, line(100)});
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, before), (Result{0, kUntouched})) << "CR before, tags at " << start;
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, behind), (Result{36, 0})) << "CR behind, tags at " << start;
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, none), (Result{36, 0})) << "no CR, tags at " << start;
+    }
+    // The first four tags up front and the fifth behind them at every place,
+    // a CR at every place between.
+    for (std::size_t cr = kFourTags.size(); cr < 600; cr += 7) {
+        const Bytes b = Cat({kFourTags, line(cr - kFourTags.size()), Bytes("\r"), line(600 - cr), Bytes("$(EF)")});
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, b), (Result{0, kUntouched})) << "CR at " << cr;
+    }
+}
+
 }  // namespace
 }  // namespace plx::test
