@@ -117,6 +117,34 @@ TEST(HeaderSummary, LineStartsBehindSettledBytes) {
     }
 }
 
+// Once a stray control has been seen, the highest byte and the line starts
+// behind it still count, until an FF and past it, at lengths that end in
+// each size of stretch.
+TEST(HeaderSummary, FactsBehindAStrayControl) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kPlants[] = {{"high byte", "\xAE"},
+                   {"high byte, then a higher one", std::string("\xAE").append(70, 'x').append("\xC3")},
+                   {"FF", "\xFF"},
+                   {"LF dot", "\n."},
+                   {"ruler", std::string("\n").append(kRuler)},
+                   {"tab", "\t"}};
+    for (const auto& plant : kPlants) {
+        for (const std::size_t strayAt : {0u, 70u, 130u}) {
+            for (const std::size_t len : {200u, 255u, 256u, 300u, 320u, 383u}) {
+                for (std::size_t at = 0; at + plant.bytes.size() <= len; ++at) {
+                    std::vector<std::uint8_t> b(len, 'x');
+                    b[strayAt] = 0x01;
+                    std::memcpy(b.data() + at, plant.bytes.data(), plant.bytes.size());
+                    ExpectSame(b, std::string(plant.name) + " at " + std::to_string(at) + " of " +
+                                      std::to_string(len) + ", stray control at " + std::to_string(strayAt));
+                }
+            }
+        }
+    }
+}
+
 TEST(HeaderSummary, RulerAtByteZeroAndEmptyHeader) {
     std::vector<std::uint8_t> b(kRuler.begin(), kRuler.end());
     EXPECT_TRUE(Actual(b).rulerStart);

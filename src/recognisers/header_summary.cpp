@@ -78,6 +78,15 @@ void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, s
     }
 }
 
+// Line starts behind the LFs marked in lfs (of up to 64 bytes), bits from k.
+inline void NoteLinesIn64(HeaderSummary& s, const std::uint8_t* p, std::int32_t k, std::int32_t n,
+                          std::uint64_t lfs) {
+    for (; lfs != 0; lfs &= lfs - 1) {
+        const std::int32_t start = k + __builtin_ctzll(lfs) + 1;
+        if (start < n) NoteLineStart(s, p, start, n);
+    }
+}
+
 // A block into the running highest byte and stray controls; the LFs among
 // them as a bit mask.
 struct BlockSummary {
@@ -98,9 +107,16 @@ struct BlockSummary {
         lowest = Min(lowest, Or(v, allowed));
         return Lanes(isLf);
     }
+    // add() once a stray control has been seen, when only the highest byte
+    // can still change.
+    std::uint64_t addPastStrayControl(const std::uint8_t* at) {
+        using namespace search;
+        const Block v = Load(at);
+        highest = Max(highest, v);
+        return Lanes(Equal(v, 0x0A));
+    }
     bool oddControl() const { return search::AnyNonZero(search::BelowBy(lowest, 0x20)); }
-    // An FF and a stray control seen: neither fact can change any more.
-    bool settled() const { return search::Mask(search::Equal(highest, 0xFF)) != 0 && oddControl(); }
+    bool sawFf() const { return search::Mask(search::Equal(highest, 0xFF)) != 0; }
     void into(HeaderSummary& s) const {
         std::uint8_t lanes[search::kBlockBytes];
         search::Store(highest, lanes);
@@ -119,29 +135,41 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     std::int32_t k = 0;
 #if defined(PELLUX_SCAN_BLOCKS)
     // 64 bytes at a time, then 16, and behind them the bytes one at a time.
-    // Binary data settles the byte facts within a few hundred bytes; the
-    // line starts behind that are found by a search for LFs alone.
+    // Binary data settles the byte facts within a few hundred bytes (a
+    // stray control first, as a rule, then an FF); the line starts behind
+    // that are found by a search for LFs alone.
     static_assert(search::kBlockBytes == 16);
     BlockSummary blocks;
+    const auto all64 = [&](std::int32_t at) {
+        NoteLinesIn64(s, p, at, n,
+                      blocks.add(p + at) | blocks.add(p + at + 16) << 16 | blocks.add(p + at + 32) << 32 |
+                          blocks.add(p + at + 48) << 48);
+    };
+    // Every fact from every block until a stray control is seen (in binary
+    // data, within the first bytes nearly always; in text, never): 128
+    // bytes a look, as text takes all of them.
+    for (; k + 128 <= n && !blocks.oddControl(); k += 128) {
+        all64(k);
+        all64(k + 64);
+    }
+    if (k + 64 <= n && !blocks.oddControl()) {
+        all64(k);
+        k += 64;
+    }
+    // Then the highest byte alone, until an FF settles that as well. (Short
+    // of a stray control, no 64 bytes are left for this.)
     for (; k + 64 <= n; k += 64) {
-        std::uint64_t lfs = blocks.add(p + k) | blocks.add(p + k + 16) << 16 | blocks.add(p + k + 32) << 32 |
-                            blocks.add(p + k + 48) << 48;
-        for (; lfs != 0; lfs &= lfs - 1) {
-            const std::int32_t start = k + __builtin_ctzll(lfs) + 1;
-            if (start < n) NoteLineStart(s, p, start, n);
-        }
-        if (blocks.settled()) {
+        NoteLinesIn64(s, p, k, n,
+                      blocks.addPastStrayControl(p + k) | blocks.addPastStrayControl(p + k + 16) << 16 |
+                          blocks.addPastStrayControl(p + k + 32) << 32 |
+                          blocks.addPastStrayControl(p + k + 48) << 48);
+        if (blocks.sawFf()) {
             blocks.into(s);
             NoteLinesFrom(s, p, k + 64, n);
             return s;
         }
     }
-    for (; k + 16 <= n; k += 16) {
-        for (std::uint64_t lfs = blocks.add(p + k); lfs != 0; lfs &= lfs - 1) {
-            const std::int32_t start = k + __builtin_ctzll(lfs) + 1;
-            if (start < n) NoteLineStart(s, p, start, n);
-        }
-    }
+    for (; k + 16 <= n; k += 16) NoteLinesIn64(s, p, k, n, blocks.add(p + k));
     blocks.into(s);
 #endif
     for (; k < n; ++k) {
