@@ -152,6 +152,40 @@ TEST(CheckPlainText, CountsUnitsOverAFullHeader) {
     }
 }
 
+// A disallowed control among the first bytes ends the scan there: the
+// line ends before it decide, against the header's whole length (302 bytes
+// a line end, 10 at most). Below 302 bytes no line end is needed.
+TEST(CheckPlainText, AControlAmongTheFirstBytesLeavesTheTextBeforeIt) {
+    const auto header = [](std::size_t length, const Bytes& before) {
+        return Cat({before, Bytes{0x00}}).padded(length, 'a');
+    };
+    const Bytes lf("\n");
+    RunCases(CheckPlainText, {
+        {"NUL first, 301 bytes", header(301, {}), {1, 0}},
+        {"NUL first, 302 bytes", header(302, {}), {0, 0}},
+        {"NUL first, 4096 bytes", header(4096, {}), {0, 0}},
+        {"a letter, then NUL, 302 bytes", header(302, Bytes("a")), {0, 0}},
+        {"LF, then NUL, 302 bytes", header(302, lf), {1, 0}},
+        {"2 LF, then NUL, 1207 bytes", header(1207, Repeat(lf, 2)), {0, 0}},
+        {"3 LF, then NUL, 1207 bytes", header(1207, Repeat(lf, 3)), {1, 0}},
+        {"3 LF, then NUL, 1208 bytes", header(1208, Repeat(lf, 3)), {0, 0}},
+        {"4 LF, then NUL, 1208 bytes", header(1208, Repeat(lf, 4)), {1, 0}},
+        {"9 LF, then NUL, 4096 bytes", header(4096, Repeat(lf, 9)), {0, 0}},
+        {"10 LF, then NUL, 4096 bytes", header(4096, Repeat(lf, 10)), {1, 0}},
+        {"10 CR, then NUL, 4096 bytes", header(4096, Repeat(Bytes("\r"), 10)), {1, 0}},
+        {"9 CR LF, then NUL, 4096 bytes", header(4096, Repeat(Bytes("\r\n"), 9)), {0, 0}},
+        {"10 CR LF, then NUL, 4096 bytes", header(4096, Repeat(Bytes("\r\n"), 10)), {1, 0}},
+        {"10 LF among BS and 0x12, then NUL", header(4096, Repeat(Bytes("\n\x08\x12"), 10)), {1, 0}},
+        {"10 LF, then 1F", Cat({Repeat(lf, 10), Bytes{0x1F}}).padded(4096, 'a'), {1, 0}},
+        {"9 LF, then 1F", Cat({Repeat(lf, 9), Bytes{0x1F}}).padded(4096, 'a'), {0, 0}},
+        {"11 '@', then NUL, 4096 bytes", header(4096, Bytes().padded(11, 0x40)), {0, 0}},
+        {"2 '@', then NUL, 20 bytes", header(20, Bytes().padded(2, 0x40)), {1, 0}},
+        {"3 '@', then NUL, 20 bytes", header(20, Bytes().padded(3, 0x40)), {2, 0}},
+        {"%! and a LF, then NUL, 302 bytes", header(302, Bytes("%!\n")), {503, 1}},
+        {"%!, then NUL, 302 bytes", header(302, Bytes("%!")), {0, 0}},
+    });
+}
+
 TEST(CheckPlainText, WritesVersionZeroWhenItGivesZero) {
     EXPECT_EQ(RunCheck(CheckPlainText, Bytes{0x00, 0x00}, {.versionBefore = 42}), (Result{0, 0}));
 }

@@ -18,6 +18,13 @@ constexpr std::uint8_t kLf = 0x0A;
 // a step, 10 at most).
 constexpr std::int32_t kBytesPerDominantEnd = 302;
 constexpr std::int32_t kMaxDominantEnds = 10;
+// The least "@" count for the EBCDIC fallback.
+constexpr std::int32_t kMinFallbackAts = 11;
+
+std::int32_t MinDominant(std::int32_t headerLen) {
+    const std::int32_t m = headerLen / kBytesPerDominantEnd;
+    return m > kMaxDominantEnds ? kMaxDominantEnds : m;
+}
 
 struct TextCounts {
     std::int32_t crCrLfCount = 0;
@@ -33,6 +40,8 @@ struct TextCounts {
 
 // Controls that ordinary text may carry: backspace, tab and 0x12.
 constexpr bool IsAllowedControl(std::uint8_t c) { return c == 0x08 || c == 0x09 || c == 0x12; }
+// The bytes that end the scan.
+constexpr bool IsBadControl(std::uint8_t c) { return c < 0x20 && !IsAllowedControl(c) && c != kCr && c != kLf; }
 
 #if defined(PELLUX_SCAN_BLOCKS)
 // Counts whole blocks from i on, as long as a block holds no control but
@@ -48,6 +57,7 @@ std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int
     std::int32_t pending = 0, blocks = 0;
     std::int32_t cr = 0, lf = 0, high = 0;
     const auto flush = [&]() {
+        if (pending == 0) return;  // nothing counted since the last flush: every counter is 0
         cr += Sum(crs);
         lf += Sum(lfs);
         high += Sum(highs);
@@ -138,8 +148,7 @@ TextCounts CountTextUnits(const HeaderView h) {
 
 bool LineEndsPass(const TextCounts& n, std::int32_t headerLen) {
     const std::int32_t dosEnds = n.crLfCount > n.crCrLfCount ? n.crLfCount : n.crCrLfCount;
-    std::int32_t minDominant = headerLen / kBytesPerDominantEnd;
-    if (minDominant > kMaxDominantEnds) minDominant = kMaxDominantEnds;
+    const std::int32_t minDominant = MinDominant(headerLen);
     const std::int32_t maxStray = minDominant / 4;
     const bool dos = dosEnds >= minDominant && n.lfCount <= maxStray && n.crCount <= maxStray;
     const bool unixEnds = n.lfCount >= minDominant && dosEnds <= maxStray && n.crCount <= maxStray;
@@ -153,6 +162,24 @@ std::int32_t ClassifyCharacters(const TextCounts& n) {
     }
     if (2 * (n.lowCount - n.atCount) <= n.highCount && n.atCount >= 3) return code::kEbcdicText;
     return 6 * n.highCount <= n.lowCount ? code::kAsciiText : 0;
+}
+
+// Whether the scan would stop, from 302 bytes on, at a disallowed control
+// among the first bytes, fewer than a line end needs to dominate and fewer
+// than the EBCDIC fallback's "@" bytes. The units before it are no more
+// than its bytes, so neither test can pass, and the scan's stop rules out
+// the 7-bit fallback: the header is not text. Binary data nearly always
+// has such a byte, and is then answered without the scan's setup.
+bool StopsBeforeAnyVerdict(const HeaderView h) {
+    if (h.size() < kBytesPerDominantEnd) return false;
+    const std::int32_t minDominant = MinDominant(h.size());
+    const std::int32_t limit = minDominant < kMinFallbackAts ? minDominant : kMinFallbackAts;
+    // The scan's units of more than one byte are CRs and LFs, so it meets
+    // each byte before a disallowed control, and that one.
+    for (std::int32_t k = 0; k < limit; ++k) {
+        if (IsBadControl(static_cast<std::uint8_t>(h.at(k)))) return true;
+    }
+    return false;
 }
 
 // A header of seven-bit bytes whose only controls are tab, LF and CR has no
@@ -172,12 +199,14 @@ std::int32_t CheckPlainText() {
     TextCounts n;
     if (len >= kBytesPerDominantEnd && IsSevenBitWithoutStrayControls(Summary())) {
         result = code::kAsciiText;
+    } else if (StopsBeforeAnyVerdict(h)) {
+        return 0;
     } else {
         if (len - 1 > 0) n = CountTextUnits(h);
         result = LineEndsPass(n, len) ? ClassifyCharacters(n) : 0;
     }
     if (result == 0) {
-        if (n.atCount >= len / 10 && n.atCount >= 11 && 2 * n.lowCount <= n.highCount) {
+        if (n.atCount >= len / 10 && n.atCount >= kMinFallbackAts && 2 * n.lowCount <= n.highCount) {
             result = code::kEbcdicText;
         } else if (!n.badControl && n.highCount == 0) {
             result = code::kAsciiText;  // 7-bit text without stray controls, whatever its line ends
