@@ -96,22 +96,27 @@ TEST(HeaderSummary, EachFactAtEveryPlaceAndLength) {
 }
 
 // An FF and a stray control settle the byte facts early; the line starts
-// behind them still count, LFs in the settling stretch included.
+// behind them still count, LFs in the settling stretch included, whether
+// LFs are rare around them or every other byte.
 TEST(HeaderSummary, LineStartsBehindSettledBytes) {
     const struct {
         const char* name;
         std::string bytes;
     } kPlants[] = {{"LF dot", "\n."}, {"ruler", std::string("\n").append(kRuler)},
                     {"short ruler", std::string("\n").append(kRuler, 1)}};
-    for (const auto& plant : kPlants) {
-        for (const std::size_t settleAt : {0u, 63u, 100u}) {
-            for (std::size_t at = 0; at + plant.bytes.size() <= 300; ++at) {
-                std::vector<std::uint8_t> b(300, 'x');
-                b[settleAt] = 0xFF;
-                b[settleAt + 1] = 0x01;
-                std::memcpy(b.data() + at, plant.bytes.data(), plant.bytes.size());
-                ExpectSame(b, std::string(plant.name) + " at " + std::to_string(at) + ", settled at " +
-                                  std::to_string(settleAt));
+    for (const bool lfRich : {false, true}) {
+        std::vector<std::uint8_t> background(300, 'x');
+        for (std::size_t k = 1; lfRich && k < background.size(); k += 2) background[k] = '\n';
+        for (const auto& plant : kPlants) {
+            for (const std::size_t settleAt : {0u, 63u, 100u}) {
+                for (std::size_t at = 0; at + plant.bytes.size() <= 300; ++at) {
+                    std::vector<std::uint8_t> b = background;
+                    b[settleAt] = 0xFF;
+                    b[settleAt + 1] = 0x01;
+                    std::memcpy(b.data() + at, plant.bytes.data(), plant.bytes.size());
+                    ExpectSame(b, std::string(plant.name) + " at " + std::to_string(at) + ", settled at " +
+                                      std::to_string(settleAt) + (lfRich ? ", LF every other byte" : ""));
+                }
             }
         }
     }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "recognisers/header_summary.h"
 
-#include <cstring>
-
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
 #include "recognisers/recognisers.h"
@@ -68,13 +66,16 @@ inline void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t 
 }
 
 #if defined(PELLUX_SCAN_BLOCKS)
-// Line starts behind the LFs in [from, n).
+// Line starts behind the LFs in [from, n). A line that starts with no ruler
+// mark tells nothing (a dot is a mark too), so the search is for an LF with
+// a mark behind it: in binary data, where LFs are as common as any byte,
+// that passes over most of them without a stop. An LF in the last byte
+// starts no line.
 void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, std::int32_t n) {
-    while (from < n && !(s.lineStartDot && s.rulerStart)) {
-        const void* lf = std::memchr(p + from, 0x0A, static_cast<std::size_t>(n - from));
-        if (lf == nullptr) return;
-        from = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(lf) - p) + 1;
-        if (from < n) NoteLineStart(s, p, from, n);
+    const std::int32_t to = n - 1;
+    auto lfs = search::LeadStops(HeaderView(p, n), to, 0x0A, [](std::uint8_t c) { return kRulerMarks.mark[c]; });
+    for (std::int32_t k = lfs.Next(from); k < to && !(s.lineStartDot && s.rulerStart); k = lfs.Next(k + 1)) {
+        NoteLineStart(s, p, k + 1, n);
     }
 }
 
