@@ -66,14 +66,26 @@ inline void NoteLineStart(HeaderSummary& s, const std::uint8_t* p, std::int32_t 
 }
 
 #if defined(PELLUX_SCAN_BLOCKS)
-// Line starts behind the LFs in [from, n). A line that starts with no ruler
-// mark tells nothing (a dot is a mark too), so the search is for an LF with
-// a mark behind it: in binary data, where LFs are as common as any byte,
-// that passes over most of them without a stop. An LF in the last byte
-// starts no line.
+// Line starts behind the LFs in [from, n); an LF in the last byte starts
+// no line. Most binary headers hold a few LFs, and memchr is the quickest
+// way from one to the next. Where they keep coming (every few hundred bytes
+// in compressed or random data), each call costs more than the bytes it
+// passes: past the first few, the search is for an LF with a ruler mark
+// behind it, 64 bytes a look, as only a line that starts with a mark (a dot
+// is one) can tell anything.
+constexpr int kLfsByMemchr = 4;
+
 void NoteLinesFrom(HeaderSummary& s, const std::uint8_t* p, std::int32_t from, std::int32_t n) {
+    const HeaderView h(p, n);
     const std::int32_t to = n - 1;
-    auto lfs = search::LeadStops(HeaderView(p, n), to, 0x0A, [](std::uint8_t c) { return kRulerMarks.mark[c]; });
+    for (int found = 0; found < kLfsByMemchr; ++found) {
+        if (s.lineStartDot && s.rulerStart) return;
+        const std::int32_t k = search::FindByte(h, from, to, 0x0A);
+        if (k >= to) return;
+        NoteLineStart(s, p, k + 1, n);
+        from = k + 1;
+    }
+    auto lfs = search::LeadStops(h, to, 0x0A, [](std::uint8_t c) { return kRulerMarks.mark[c]; });
     for (std::int32_t k = lfs.Next(from); k < to && !(s.lineStartDot && s.rulerStart); k = lfs.Next(k + 1)) {
         NoteLineStart(s, p, k + 1, n);
     }
@@ -147,8 +159,12 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
                           blocks.add(p + at + 48) << 48);
     };
     // Every fact from every block until a stray control is seen (in binary
-    // data, within the first bytes nearly always; in text, never): 128
-    // bytes a look, as text takes all of them.
+    // data, within the first 64 bytes nearly always; in text, never): then
+    // 128 bytes a look, as text takes all of them.
+    if (k + 64 <= n) {
+        all64(k);
+        k += 64;
+    }
     for (; k + 128 <= n && !blocks.oddControl(); k += 128) {
         all64(k);
         all64(k + 64);
@@ -159,16 +175,16 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     }
     // Then the highest byte alone, until an FF settles that as well. (Short
     // of a stray control, no 64 bytes are left for this.)
-    for (; k + 64 <= n; k += 64) {
+    for (; k + 64 <= n && !blocks.sawFf(); k += 64) {
         NoteLinesIn64(s, p, k, n,
                       blocks.addPastStrayControl(p + k) | blocks.addPastStrayControl(p + k + 16) << 16 |
                           blocks.addPastStrayControl(p + k + 32) << 32 |
                           blocks.addPastStrayControl(p + k + 48) << 48);
-        if (blocks.sawFf()) {
-            blocks.into(s);
-            NoteLinesFrom(s, p, k + 64, n);
-            return s;
-        }
+    }
+    if (blocks.oddControl() && blocks.sawFf()) {
+        blocks.into(s);
+        NoteLinesFrom(s, p, k, n);
+        return s;
     }
     for (; k + 16 <= n; k += 16) NoteLinesIn64(s, p, k, n, blocks.add(p + k));
     blocks.into(s);
