@@ -147,20 +147,23 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     NoteLineStart(s, p, 0, n);
     std::int32_t k = 0;
 #if defined(PELLUX_SCAN_BLOCKS)
-    // 64 bytes at a time, then 16, and behind them the bytes one at a time.
-    // Binary data settles the byte facts within a few hundred bytes (a
-    // stray control first, as a rule, then an FF); the line starts behind
-    // that are found by a search for LFs alone.
+    // 64 bytes at a time, then 16 at the end, and behind them the bytes one
+    // at a time. Binary data settles the byte facts within a few hundred
+    // bytes (a stray control first, as a rule, then an FF); behind that the
+    // line starts are found by memchr for the first few LFs, then by a
+    // search for an LF followed by a ruler mark.
     static_assert(search::kBlockBytes == 16);
     BlockSummary blocks;
+    // The LFs of 64 bytes as one mask, each block read by add.
+    const auto lfsOf64 = [&](std::int32_t at, auto add) {
+        return add(p + at) | add(p + at + 16) << 16 | add(p + at + 32) << 32 | add(p + at + 48) << 48;
+    };
     const auto all64 = [&](std::int32_t at) {
-        NoteLinesIn64(s, p, at, n,
-                      blocks.add(p + at) | blocks.add(p + at + 16) << 16 | blocks.add(p + at + 32) << 32 |
-                          blocks.add(p + at + 48) << 48);
+        NoteLinesIn64(s, p, at, n, lfsOf64(at, [&](const std::uint8_t* b) { return blocks.add(b); }));
     };
     // Every fact from every block until a stray control is seen (in binary
-    // data, within the first 64 bytes nearly always; in text, never): then
-    // 128 bytes a look, as text takes all of them.
+    // data, within the first 64 bytes nearly always; in text, never): after
+    // the first 64 bytes, 128 a look until then, as text takes all of them.
     if (k + 64 <= n) {
         all64(k);
         k += 64;
@@ -177,9 +180,7 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     // of a stray control, no 64 bytes are left for this.)
     for (; k + 64 <= n && !blocks.sawFf(); k += 64) {
         NoteLinesIn64(s, p, k, n,
-                      blocks.addPastStrayControl(p + k) | blocks.addPastStrayControl(p + k + 16) << 16 |
-                          blocks.addPastStrayControl(p + k + 32) << 32 |
-                          blocks.addPastStrayControl(p + k + 48) << 48);
+                      lfsOf64(k, [&](const std::uint8_t* b) { return blocks.addPastStrayControl(b); }));
     }
     if (blocks.oddControl() && blocks.sawFf()) {
         blocks.into(s);

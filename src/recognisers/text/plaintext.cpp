@@ -128,7 +128,7 @@ TextCounts CountTextUnits(const HeaderView h) {
             }
         } else if (c == kLf) {
             ++n.lfCount;
-        } else if (c < 0x20 && !IsAllowedControl(c)) {
+        } else if (IsBadControl(c)) {  // CR and LF were taken above
             n.badControl = true;
             break;
         } else if (c == 0x20) {
