@@ -173,6 +173,36 @@ TEST(CheckXyWrite, Rejections) {
     });
 }
 
+// The line ends that count with four commands are every CR LF before the
+// fourth command's opener, wherever they stand among the other bytes.
+TEST(CheckXyWrite, LinesBeforeTheFourthCommand) {
+    const std::string filler(60, 'x');  // spreads the bytes over several 64-byte blocks
+    RunCases(CheckXyWrite, {
+        {"five CR LF between the third and the fourth command",
+         Xy(Times(kWindow, 3) + Times(kCrLf, 5) + kWindow), {17, 1}},
+        {"the fifth CR LF right before the fourth opener",
+         Xy(Times(kWindow, 3) + Times(kCrLf, 5) + "\xAE" "PG\xAF"), {17, 1}},
+        {"a CR right before the fourth opener is no line end",
+         Xy(Times(kWindow, 3) + Times(kCrLf, 4) + "\r" + kWindow), kNoMatch},
+        {"an LF right behind the fourth opener's CR is inside the window",
+         Xy(Times(kCrLf, 4) + Times(kWindow, 3) + "\r\xAE\n" "PG\xAF"), kNoMatch},
+        {"line ends among NULs", Xy(kCrLf + std::string(5, '\0') + Times(kCrLf, 2) + std::string(5, '\0') +
+                                    Times(kCrLf, 2) + Times(kWindow, 4)), {17, 1}},
+        {"line ends far apart", Xy(Times(kCrLf + filler, 5) + Times(kWindow, 4)), {17, 1}},
+        {"four far-apart line ends, then the fifth after the fourth command",
+         Xy(Times(kCrLf + filler, 4) + Times(kWindow + filler, 4) + kCrLf), {17, 1}},
+        {"four far-apart line ends, then a NUL-free tail", Xy(Times(kCrLf + filler, 4) + Times(kWindow + filler, 4)),
+         kNoMatch},
+        {"eleven NULs far apart before the fourth command",
+         Xy(Times(std::string(1, '\0') + filler, 11) + Times(kWindow, 8)), kNoMatch},
+        {"ten NULs far apart before the fourth command",
+         Xy(Times(std::string(1, '\0') + filler, 10) + Times(kWindow, 8)), {17, 1}},
+        {"eleven NULs far apart after the fourth command, before the fifth line",
+         Xy(Times(kWindow, 4) + Times(kCrLf, 4) + Times(std::string(1, '\0') + filler, 11) + kCrLf), kNoMatch},
+        {"NULs alone, with no opener", Xy(kNuls + kCrLf + "\xAD" "PG\xAF"), kNoMatch},
+    });
+}
+
 TEST(CheckXyWrite, ScanStopsTenBytesBeforeTheEnd) {
     // Seven closed commands, then the eighth at offset 35: examined only
     // while 35 < L - 10.

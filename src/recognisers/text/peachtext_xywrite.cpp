@@ -91,6 +91,28 @@ bool IsXySignatureCode(const HeaderView h, std::int32_t offset) {
     return false;
 }
 
+#if defined(PELLUX_SCAN_BLOCKS)
+// The openers and NULs of a block, exactly.
+struct XyOpenerOrNulBlock {
+    search::Block operator()(const std::uint8_t* at) const {
+        using namespace search;
+        const Block v = Load(at);
+        return Or(Equal(v, kXyOpener), Equal(v, 0x00));
+    }
+};
+#endif
+
+// The openers and NULs below to.
+auto XyOpenerOrNulStops(const HeaderView h, std::int32_t to) {
+#if defined(PELLUX_SCAN_BLOCKS)
+    XyOpenerOrNulBlock blockAt;
+#else
+    std::nullptr_t blockAt = nullptr;
+#endif
+    auto matchesAt = [](const std::uint8_t* p, std::int32_t k) { return p[k] == kXyOpener || p[k] == 0x00; };
+    return search::Stops(h, to, blockAt, matchesAt);
+}
+
 }  // namespace
 
 std::int32_t CheckPeachText() {
@@ -149,7 +171,6 @@ std::int32_t CheckLotusManuscript() {
 
 std::int32_t CheckXyWrite() {
     std::int32_t brackets = 0;
-    std::int32_t lines = 0;
     std::int32_t nuls = 0;
     bool signature = false;
     const auto decide = [&signature]() {
@@ -159,51 +180,76 @@ std::int32_t CheckXyWrite() {
 
     const HeaderView h = Header();
     if (h.size() <= kXyTail) return 0;
-    // Only an opener or a NUL changes the answer from 0.
-    if (Summary().highest < kXyOpener && !Summary().oddControl) return 0;
+    // Every answer but 0 is given at an opener; without one, nothing is
+    // written either.
+    if (Summary().highest < kXyOpener) return 0;
     const std::int32_t end = h.size() - kXyTail;
-    for (std::int32_t i = 0; i < end; ++i) {
-        // Bytes other than an opener, CR and NUL change nothing. While fewer
-        // than kXyFewBrackets commands have closed, a CR LF only adds a line,
-        // so the lines up to the next opener or NUL are counted at once.
-        if (brackets < kXyFewBrackets) {
-            const std::int32_t next = search::FindEitherByte(h, i, end, kXyOpener, 0x00);
-            lines += search::CountPairs(h, i, next, 0x0D, 0x0A);
-            i = next;
-        } else {
-            i = search::FindAnyOfThree(h, i, end, kXyOpener, 0x0D, 0x00);
+
+    // Looks at the opener at i: false when the file is told apart (the
+    // answer is in *answer), true when the scan goes on.
+    std::int32_t answer = 0;
+    const auto opener = [&](std::int32_t i) {
+        // Command text is 7-bit: an 8-bit byte right behind an opener
+        // means the AE is something else, and so is the file.
+        if (h.at(i + 1) >= 0x80 || h.at(i + 2) >= 0x80) return false;
+        if (h.equals(i + 1, "MD+")) {
+            SetVersion(2);
+            answer = code::kXyWrite;
+            return false;
         }
+        bool afterDigit = false;
+        for (std::int32_t j = i; j < i + kXyWindow; ++j) {
+            const std::int32_t b = h.at(j);
+            if (b == kXyCloser) {
+                ++brackets;
+                break;
+            }
+            if (b >= '0' && b <= '9') {
+                afterDigit = true;
+            } else if (afterDigit) {
+                afterDigit = false;
+                if (IsXySignatureCode(h, j)) signature = true;
+            }
+        }
+        return true;
+    };
+
+    // While fewer than kXyFewBrackets commands have closed, a CR LF only
+    // adds a line, and the count decides nothing: the scan stops at openers
+    // and NULs alone, and the lines before the opener that closes the
+    // kXyFewBrackets-th command are counted once, when they first matter.
+    // (A command adds at most one bracket, so kXyManyBrackets cannot be
+    // passed before then.)
+    auto stops = XyOpenerOrNulStops(h, end);
+    std::int32_t i = 0;
+    std::int32_t lines = 0;
+    for (;; ++i) {
+        i = stops.Next(i);
+        if (i >= end) return 0;
+        if (h.at(i) == 0x00) {
+            ++nuls;
+            if (nuls > kXyMaxNuls) return 0;
+            continue;
+        }
+        if (!opener(i)) return answer;
+        if (brackets >= kXyFewBrackets) {
+            lines = search::CountPairs(h, 0, i, 0x0D, 0x0A);
+            if (lines >= kXyLinesWithFew) return decide();
+            break;
+        }
+    }
+    // From here on every CR LF may decide.
+    for (++i; i < end; ++i) {
+        i = search::FindAnyOfThree(h, i, end, kXyOpener, 0x0D, 0x00);
         if (i >= end) break;
         const std::int32_t c = h.at(i);
         if (c == kXyOpener) {
-            // Command text is 7-bit: an 8-bit byte right behind an opener
-            // means the AE is something else, and so is the file.
-            if (h.at(i + 1) >= 0x80 || h.at(i + 2) >= 0x80) return 0;
-            if (h.equals(i + 1, "MD+")) {
-                SetVersion(2);
-                return code::kXyWrite;
-            }
-            bool afterDigit = false;
-            for (std::int32_t j = i; j < i + kXyWindow; ++j) {
-                const std::int32_t b = h.at(j);
-                if (b == kXyCloser) {
-                    ++brackets;
-                    break;
-                }
-                if (b >= '0' && b <= '9') {
-                    afterDigit = true;
-                } else if (afterDigit) {
-                    afterDigit = false;
-                    if (IsXySignatureCode(h, j)) signature = true;
-                }
-            }
-            if (brackets > kXyManyBrackets || (brackets >= kXyFewBrackets && lines >= kXyLinesWithFew)) {
-                return decide();
-            }
+            if (!opener(i)) return answer;
+            if (brackets > kXyManyBrackets || lines >= kXyLinesWithFew) return decide();
         }
         if (c == 0x0D && h.byteIs(i + 1, 0x0A)) {
             ++lines;
-            if (brackets >= kXyFewBrackets && lines >= kXyLinesWithFew) return decide();
+            if (lines >= kXyLinesWithFew) return decide();
         }
         if (c == 0x00) {
             ++nuls;
