@@ -324,6 +324,43 @@ TEST(MacPaint, OnlyControlBytesMustLieInTheHeader) {
     EXPECT_EQ(RunCheck(CheckMacPaint, Bytes(image).resized(2048)), (Result{0, 0}));
 }
 
+// Runs of zeros read as rows of 72 one-byte literals of zero: each adds up
+// and scores nothing, whatever the unread data bytes hold.
+TEST(MacPaint, RowsOfZeros) {
+    const std::string zeroRow(144, '\0');
+    const std::string zeroControlsRow = [] {
+        std::string row;
+        for (int i = 0; i < 72; ++i) row += std::string("\x00\x55", 2);
+        return row;
+    }();
+    const std::string lastDataByteSet = std::string(143, '\0') + "\x55";
+    const std::string lastControlSet = std::string(142, '\0') + std::string("\x01\x00", 2);  // 73 bytes
+    const struct {
+        const char* why;
+        Bytes bytes;
+        std::int32_t code;
+    } cases[] = {
+        {"four zero rows, six good rows", MacPaint(512, Rows(4, zeroRow, 6, kRepeatRow)), 508},
+        {"five zero rows, five good rows", MacPaint(512, Rows(5, zeroRow, 5, kRepeatRow)), 0},
+        {"six good rows, then zeros", MacPaint(512, Rows(6, kRepeatRow, 0, "")), 508},
+        {"five good rows, then zeros", MacPaint(512, Rows(5, kRepeatRow, 0, "")), 0},
+        {"zero controls, set data bytes", MacPaint(512, Rows(4, zeroControlsRow, 6, kRepeatRow)), 508},
+        {"the last data byte of a zero row set", MacPaint(512, Rows(4, lastDataByteSet, 6, kRepeatRow)), 508},
+        {"the last control byte of a zero row set", MacPaint(512, Rows(1, lastControlSet, 9, kRepeatRow)), 0},
+        {"a good row behind a zero row's 143 bytes", MacPaint(512, Rows(1, std::string(143, '\0'), 9, kMixedRow)),
+         0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunCheck(CheckMacPaint, c.bytes, {.versionBefore = 7}), (Result{c.code, 0})) << c.why;
+    }
+    // Nine rows of 142 bytes from 640, then zeros: the tenth row's last
+    // control byte is at 2060, its data byte at 2061.
+    const Bytes image = MacBinary(MacPaint(640, Rows(9, LongGoodRow(), 0, ""), 2062));
+    EXPECT_EQ(RunCheck(CheckMacPaint, image), (Result{508, 0}));
+    EXPECT_EQ(RunCheck(CheckMacPaint, Bytes(image).resized(2061)), (Result{508, 0}));
+    EXPECT_EQ(RunCheck(CheckMacPaint, Bytes(image).resized(2060)), (Result{0, 0}));
+}
+
 // ---- Real files ------------------------------------------------------------
 
 std::int32_t RunProbeOrder() { return RunRecognisers(0); }

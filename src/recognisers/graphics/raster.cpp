@@ -201,6 +201,15 @@ constexpr std::int32_t kMacPaintMinGoodRows = 6;
 // A row whose packets add up to 72 counts as good only with this much
 // evidence of packing (a repeat packet scores 2, a longer literal 1).
 constexpr std::int32_t kMacPaintMinRunScore = 2;
+// A row met at a run of 144 zero bytes is 72 one-byte literals of zero: it
+// adds up to 72 exactly and scores nothing. Runs of zeros are common in
+// the files that are no paint image, and such a row is taken in one search.
+constexpr std::int32_t kMacPaintZeroRowBytes = 2 * kMacPaintRowBytes;
+
+bool IsMacPaintZeroRow(const HeaderView h, std::int32_t pos) {
+    return h.has(pos, kMacPaintZeroRowBytes) &&
+           search::FindAtLeast(h, pos, pos + kMacPaintZeroRowBytes, 1) == pos + kMacPaintZeroRowBytes;
+}
 
 }  // namespace
 
@@ -221,7 +230,11 @@ std::int32_t CheckMacPaint() {
     for (std::int32_t row = 0; row < kMacPaintRowsWalked; ++row) {
         std::int32_t rowBytes = 0;
         std::int32_t runScore = 0;
-        do {
+        if (IsMacPaintZeroRow(h, pos)) {
+            pos += kMacPaintZeroRowBytes;
+            rowBytes = kMacPaintRowBytes;
+        }
+        while (rowBytes < kMacPaintRowBytes) {
             // Only control bytes are read; a packet whose control byte lies
             // outside the header ends the walk.
             if (!h.has(pos)) return 0;
@@ -237,11 +250,11 @@ std::int32_t CheckMacPaint() {
                 if (literal > 1) runScore += 1;
                 pos += literal;
             }
-        } while (rowBytes < kMacPaintRowBytes);
+        }
         if (rowBytes > kMacPaintRowBytes) return 0;
         if (runScore >= kMacPaintMinRunScore) ++goodRows;
         // Once too few rows are left to make up the good ones, the walk
-        // cannot end in a match (long runs of zeros cost 72 packets a row).
+        // cannot end in a match (a row of small literals costs 72 packets).
         if (goodRows + (kMacPaintRowsWalked - 1 - row) < kMacPaintMinGoodRows) return 0;
     }
     return goodRows >= kMacPaintMinGoodRows ? code::kMacPaint : 0;
