@@ -207,7 +207,8 @@ constexpr std::int32_t kMacPaintMinRunScore = 2;
 constexpr std::int32_t kMacPaintZeroRowBytes = 2 * kMacPaintRowBytes;
 
 bool IsMacPaintZeroRow(const HeaderView h, std::int32_t pos) {
-    return h.has(pos, kMacPaintZeroRowBytes) &&
+    // The first byte alone turns most rows away before the search.
+    return h.byteIs(pos, 0) && h.has(pos, kMacPaintZeroRowBytes) &&
            search::FindAtLeast(h, pos, pos + kMacPaintZeroRowBytes, 1) == pos + kMacPaintZeroRowBytes;
 }
 
