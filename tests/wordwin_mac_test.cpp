@@ -62,6 +62,9 @@ TEST(WordForWindows6, EntryNeedsOneByteBehindIt) {
         {"entry at 3840 of 4096 bytes: the last one examined", EntryAt(3840, 4096), {49, 0}},
         {"entry at 3968 of 4096 bytes: not examined", EntryAt(3968, 4096), kNoMatch},
         {"entry at 3968 of 4097 bytes", EntryAt(3968, 4097), {49, 0}},
+        {"entry at 384, 513 bytes: the fourth of four", EntryAt(384, 513), {49, 0}},
+        {"entry at 512, 641 bytes: a fifth", EntryAt(512, 641), {49, 0}},
+        {"entry at 512, 640 bytes", EntryAt(512, 640), kNoMatch},
     });
 }
 
@@ -71,6 +74,8 @@ TEST(WordForWindows6, OnlyEntriesWithoutLeftSiblingAtMultiplesOf128Count) {
     Bytes secondEntry;
     PutEntry(secondEntry, 128, {0x03, 0x00, 0x00, 0x00});
     PutEntry(secondEntry, 640).resized(1024);
+    Bytes behindDecoys;
+    PutEntry(behindDecoys.at(0, "W").at(128, "W\0o\0r\0d\0").at(256, "WordDocument"), 384).resized(1024);
     Bytes longerName;
     PutEntry(longerName, 0).at(24, "2\0").resized(512);
     RunCases(CheckWordForWindows6, {
@@ -78,6 +83,7 @@ TEST(WordForWindows6, OnlyEntriesWithoutLeftSiblingAtMultiplesOf128Count) {
         {"misaligned entry at 64", EntryAt(64, 1024), kNoMatch},
         {"misaligned entry at 129", EntryAt(129, 1024), kNoMatch},
         {"the first entry has a sibling, a later one has none", secondEntry, {49, 0}},
+        {"behind blocks that start like the name", behindDecoys, {49, 0}},
         // Only the 24 bytes of the name are compared.
         {"a name that goes on past WordDocument", longerName, {49, 0}},
         {"name in ASCII", Bytes().at(0, "WordDocument").at(68, {0xFF, 0xFF, 0xFF, 0xFF}).resized(512), kNoMatch},

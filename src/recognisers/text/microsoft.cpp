@@ -3,6 +3,7 @@
 // Format and HTML pages.
 #include "frame/context.h"
 #include "recognisers/byte_search.h"
+#include "recognisers/directory_entry_search.h"
 #include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
 
@@ -13,9 +14,8 @@ constexpr std::int32_t kWorksMinLength = 140;
 
 // Works for Windows files are compound documents: look for a 128-byte
 // directory entry whose name starts "MM" in UTF-16LE and that has no left
-// sibling (FF FF FF FF at entry offset 68).
-constexpr std::int32_t kDirectoryEntrySize = 128;
-constexpr std::int32_t kLeftSiblingOffset = 68;
+// sibling.
+constexpr std::uint8_t kMmName[] = {'M', 0x00, 'M', 0x00};
 
 constexpr std::uint8_t kTagOpen = 0x3C;   // '<'
 constexpr std::uint8_t kTagClose = 0x3E;  // '>'
@@ -84,15 +84,18 @@ std::int32_t CheckMsWorks() {
 std::int32_t CheckMsWorksAlt() {
     SetVersion(0);
     const HeaderView h = Header();
-    if (h.size() <= kDirectoryEntrySize) return 0;
-    // A block counts only when at least one byte follows it.
-    for (std::int32_t k = 0; k + kDirectoryEntrySize < h.size(); k += kDirectoryEntrySize) {
-        if (h.byteIs(k, 'M') && h.equals(k, "M\0M\0") && h.equals(k + kLeftSiblingOffset, "\xFF\xFF\xFF\xFF")) {
-            SetVersion(1);
-            return code::kMsWorks;
-        }
-    }
-    return 0;
+    if (h.size() <= directory_entry::kEntrySize) return 0;
+    // A block counts only when at least one byte follows it: (size - 1) / 128
+    // of them do.
+    const std::int32_t blocks = (h.size() - 1) / directory_entry::kEntrySize;
+    const auto isEntry = [](const std::uint8_t* entry) {
+        return CompareBytes(entry, kMmName, sizeof kMmName) == 0 &&
+               CompareBytes(entry + directory_entry::kLeftSiblingOffset, directory_entry::kNoSibling,
+                            sizeof directory_entry::kNoSibling) == 0;
+    };
+    if (!search::AnyBlockStartingWith(h, blocks, directory_entry::kEntrySize, kMmName[0], isEntry)) return 0;
+    SetVersion(1);
+    return code::kMsWorks;
 }
 
 std::int32_t CheckRtf() {
