@@ -453,32 +453,5 @@ inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
                  [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x20 && p[k - 1] >= 0x80; });
 }
 
-// Whether isBlock(p + b * stride) holds for some b in [0, blocks), p being
-// the header's bytes, where only a block whose byte 0 is first can match
-// (the directory entries of a compound document, say, tested for one name).
-// The caller keeps blocks * stride <= h.size(), and isBlock reads no more
-// than stride bytes from the start it is given. The first bytes of four
-// blocks are tested together, so a header whose blocks start otherwise is
-// passed with a quarter of the branches; which block matched is not said.
-template <typename IsBlock>
-inline bool AnyBlockStartingWith(const HeaderView h, std::int32_t blocks, std::int32_t stride, std::uint8_t first,
-                                 IsBlock isBlock) {
-    const std::uint8_t* p = h.data();
-    std::int32_t b = 0;
-    for (; b + 4 <= blocks; b += 4) {
-        const std::uint8_t* at = p + static_cast<std::ptrdiff_t>(b) * stride;
-        if ((at[0] == first) | (at[stride] == first) | (at[2 * stride] == first) | (at[3 * stride] == first)) {
-            for (std::int32_t j = 0; j < 4; ++j, at += stride) {
-                if (*at == first && isBlock(at)) return true;
-            }
-        }
-    }
-    for (; b < blocks; ++b) {
-        const std::uint8_t* at = p + static_cast<std::ptrdiff_t>(b) * stride;
-        if (*at == first && isBlock(at)) return true;
-    }
-    return false;
-}
-
 }  // namespace search
 }  // namespace plx

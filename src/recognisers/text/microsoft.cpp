@@ -85,15 +85,7 @@ std::int32_t CheckMsWorksAlt() {
     SetVersion(0);
     const HeaderView h = Header();
     if (h.size() <= directory_entry::kEntrySize) return 0;
-    // A block counts only when at least one byte follows it: (size - 1) / 128
-    // of them do.
-    const std::int32_t blocks = (h.size() - 1) / directory_entry::kEntrySize;
-    const auto isEntry = [](const std::uint8_t* entry) {
-        return CompareBytes(entry, kMmName, sizeof kMmName) == 0 &&
-               CompareBytes(entry + directory_entry::kLeftSiblingOffset, directory_entry::kNoSibling,
-                            sizeof directory_entry::kNoSibling) == 0;
-    };
-    if (!search::AnyBlockStartingWith(h, blocks, directory_entry::kEntrySize, kMmName[0], isEntry)) return 0;
+    if (!directory_entry::HasEntryWithoutLeftSibling(h, kMmName, sizeof kMmName)) return 0;
     SetVersion(1);
     return code::kMsWorks;
 }

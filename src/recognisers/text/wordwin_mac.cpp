@@ -3,7 +3,6 @@
 // 6.0/7.0) and the Macintosh word processors: Mac Word, MacWrite,
 // MacWrite II and Write Now.
 #include "frame/context.h"
-#include "recognisers/byte_search.h"
 #include "recognisers/directory_entry_search.h"
 #include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
@@ -40,17 +39,10 @@ std::int32_t CheckWordForWindows2() {
 std::int32_t CheckWordForWindows6() {
     const HeaderView h = Header();
     if (h.size() <= directory_entry::kEntrySize) return 0;
-    // An entry counts only when at least one byte follows it: (size - 1) / 128
-    // of them do. Only the 24 bytes of the name are compared, not its
-    // terminator.
-    const std::int32_t entries = (h.size() - 1) / directory_entry::kEntrySize;
-    const auto isWordDocument = [](const std::uint8_t* entry) {
-        return CompareBytes(entry, reinterpret_cast<const std::uint8_t*>(kWordDocumentName),
-                            sizeof kWordDocumentName - 1) == 0 &&
-               CompareBytes(entry + directory_entry::kLeftSiblingOffset, directory_entry::kNoSibling,
-                            sizeof directory_entry::kNoSibling) == 0;
-    };
-    if (!search::AnyBlockStartingWith(h, entries, directory_entry::kEntrySize, 'W', isWordDocument)) return 0;
+    // Only the 24 bytes of the name are compared, not its terminator.
+    if (!directory_entry::HasEntryWithoutLeftSibling(h, kWordDocumentName, sizeof kWordDocumentName - 1)) {
+        return 0;
+    }
     SetVersion(0);
     return code::kWordForWindows6;
 }
