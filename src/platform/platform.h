@@ -62,6 +62,13 @@ std::int32_t FreeLibrary(LibraryHandle library);
 
 constexpr HFILE kHfileError = -1;
 
+// One read of up to count bytes at offset from the start of file, an
+// ordinary file, without a seek first: the number read (0 at or past the
+// end), or 0xFFFFFFFF on failure, as _lread answers. Where the handle's own
+// position stands afterwards differs between systems (POSIX leaves it,
+// Windows moves it behind the bytes read): a caller that needs it seeks.
+std::uint32_t ReadFileAt(HFILE file, void* buffer, std::uint32_t count, std::int64_t offset);
+
 // Loads the library at path, a full path, and the libraries it depends on.
 // On POSIX those are found through the library's own run path ($ORIGIN)
 // and the loader's usual search (LD_LIBRARY_PATH and the host's

@@ -139,6 +139,16 @@ std::uint32_t _lread(HFILE file, void* buffer, std::uint32_t count) {
     return got < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(got);
 }
 
+std::uint32_t ReadFileAt(HFILE file, void* buffer, std::uint32_t count, std::int64_t offset) {
+    if (count > INT32_MAX) count = INT32_MAX;
+    if (offset < 0) return 0xFFFFFFFFu;
+    ssize_t got;
+    do {
+        got = ::pread(file, buffer, count, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(got);
+}
+
 std::int32_t _llseek(HFILE file, std::int32_t offset, std::int32_t origin) {
     int whence;
     switch (origin) {

@@ -21,6 +21,19 @@ bool IsRegularFile(HFILE file, const char* path) {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+// A synchronous handle reads at the offset the OVERLAPPED record names and
+// leaves its file pointer behind the bytes read. At or past the end the
+// read fails with ERROR_HANDLE_EOF, which is a read of nothing here.
+std::uint32_t ReadFileAt(HFILE file, void* buffer, std::uint32_t count, std::int64_t offset) {
+    if (offset < 0) return 0xFFFFFFFFu;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    DWORD got = 0;
+    if (ReadFile(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)), buffer, count, &got, &at)) return got;
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : 0xFFFFFFFFu;
+}
+
 // The sibling's own imports are looked for in its directory and the system
 // directory only. A system without those search flags refuses them with
 // ERROR_INVALID_PARAMETER; there the altered search path looks in the
