@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "frame/input.h"
 
+#include <climits>
 #include <cstring>
 
 namespace plx {
@@ -13,19 +14,46 @@ namespace {
 // read, and the compound document probe reads most of its sectors there
 // again. Once the file is known to be an ordinary file, whose bytes are the
 // same however they are reached, reads that fall on those bytes are served
-// from the buffer and seeks only note the position; the file itself is moved
-// and read when a read needs bytes behind them. Any other input (a pipe, a
-// device) is sought and read as it comes.
+// from the buffer and seeks only note the position; the file itself is read
+// when a read needs bytes behind them, with one positioned read where the
+// handle does not already stand there, and moved only for a seek that must
+// ask it (from the current position or from the end). Any other input (a
+// pipe, a device) is sought and read as it comes.
 struct FileWindow {
     const std::uint8_t* bytes = nullptr;  // the file's bytes from offset 0
     std::int32_t length = 0;              // 0: nothing served from memory
     // kOther outside a call's window: every read and seek goes to the file.
     enum class Kind { kUnknown, kRegular, kOther } kind = Kind::kOther;
     std::int64_t position = 0;      // where the next read starts
-    std::int64_t filePosition = 0;  // where the handle stands
+    std::int64_t filePosition = 0;  // where the handle stands, kPositionUnknown after a positioned read
+    std::int32_t keptCount = 0;     // copies in keptReads that belong to this window
+    std::uint32_t uses = 0;         // stamps for the copies' last use
+};
+
+// Never a position: the window's positions are 0 or more.
+constexpr std::int64_t kPositionUnknown = -1;
+
+// The readers behind the header read 512 bytes at a time and come back to
+// the same bytes many times in one call (a directory tree walked entry by
+// entry, a FAT sector left and taken up again). A read of that size that the
+// file delivered whole is kept, the last few of them, and a later read that
+// lies wholly inside one is served from the copy. That is exact for an
+// ordinary file, as the header's bytes are: its bytes are the same on every
+// read within the call, and a read inside the copy would have got all its
+// bytes from the file, since the file had delivered all of them before. A
+// short read is never kept, so what the file had not delivered is never
+// made up. The copies live beside the window, not in it, so that starting a
+// window does not clear them; only keptCount says which are this call's.
+constexpr std::int32_t kKeptReadBytes = 512;
+constexpr std::int32_t kKeptReads = 8;
+struct KeptRead {
+    std::int64_t offset;    // where in the file bytes begin
+    std::uint32_t lastUse;  // the window's use stamp when it was kept or last served
+    std::uint8_t bytes[kKeptReadBytes];
 };
 
 thread_local FileWindow window;
+thread_local KeptRead keptReads[kKeptReads];
 
 bool Windowed() {
     if (window.kind == FileWindow::Kind::kUnknown) {
@@ -46,6 +74,40 @@ bool MoveFileToPosition() {
 bool Overlaps(const void* buffer, std::int32_t count) {
     const auto* b = static_cast<const std::uint8_t*>(buffer);
     return b < window.bytes + window.length && window.bytes < b + count;
+}
+
+// Copies count bytes at the window's position from a kept read that holds
+// them all; false when none does.
+bool ServeKept(std::uint8_t* into, std::int32_t count) {
+    for (std::int32_t i = 0; i < window.keptCount; ++i) {
+        KeptRead& kept = keptReads[i];
+        if (window.position < kept.offset || window.position + count > kept.offset + kKeptReadBytes) continue;
+        std::memcpy(into, kept.bytes + (window.position - kept.offset), static_cast<std::size_t>(count));
+        kept.lastUse = ++window.uses;
+        return true;
+    }
+    return false;
+}
+
+// Keeps a whole read of kKeptReadBytes at offset, in place of the copy used
+// longest ago once all are taken. A copy whose end lies past 2^31 - 1 is not
+// kept: serving it would leave the position where the handle can only be
+// moved by reading on.
+void KeepRead(std::int64_t offset, const std::uint8_t* bytes) {
+    if (offset + kKeptReadBytes > INT32_MAX) return;
+    std::int32_t slot = window.keptCount;
+    if (slot == kKeptReads) {
+        slot = 0;
+        for (std::int32_t i = 1; i < kKeptReads; ++i) {
+            if (keptReads[i].lastUse < keptReads[slot].lastUse) slot = i;
+        }
+    } else {
+        ++window.keptCount;
+    }
+    KeptRead& kept = keptReads[slot];
+    kept.offset = offset;
+    kept.lastUse = ++window.uses;
+    std::memcpy(kept.bytes, bytes, kKeptReadBytes);
 }
 
 }  // namespace
@@ -77,12 +139,26 @@ std::int32_t FileRead(void* buffer, std::int32_t count) {
         window.position += served;
         if (served == count) return served;
     }
-    if (!MoveFileToPosition()) return served;
     auto* rest = static_cast<std::uint8_t*>(buffer) + served;
-    const std::uint32_t got = _lread(inputSource.fileHandle, rest, static_cast<std::uint32_t>(count - served));
+    const std::int32_t wanted = count - served;
+    if (wanted <= kKeptReadBytes && ServeKept(rest, wanted)) {
+        window.position += wanted;
+        return count;
+    }
+    // Where the handle stands, it reads on; elsewhere one positioned read
+    // takes the bytes, as long as their end is a position a 32-bit seek can
+    // name later (a read that crosses 2^31 - 1 moves the handle and reads
+    // on, so that the position stays one the handle holds).
+    const bool positioned = window.filePosition != window.position && window.position + wanted <= INT32_MAX;
+    if (!positioned && !MoveFileToPosition()) return served;
+    const std::uint32_t got =
+        positioned ? ReadFileAt(inputSource.fileHandle, rest, static_cast<std::uint32_t>(wanted), window.position)
+                   : _lread(inputSource.fileHandle, rest, static_cast<std::uint32_t>(wanted));
+    if (positioned) window.filePosition = kPositionUnknown;
     if (got == 0xFFFFFFFFu) return served > 0 ? served : -1;
+    if (wanted == kKeptReadBytes && got == static_cast<std::uint32_t>(wanted)) KeepRead(window.position, rest);
     window.position += got;
-    window.filePosition = window.position;
+    if (!positioned) window.filePosition = window.position;
     return served + static_cast<std::int32_t>(got);
 }
 
