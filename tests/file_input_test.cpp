@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +134,26 @@ TEST(FileInput, ReadsAndSeeksGiveWhatTheFileGives) {
         {{Op::kSeekTo, 50, 0}, {Op::kReadIntoHeader, 0, 0}, {Op::kSeekTo, 60, 0}, {Op::kRead, 50, 0}},
         // Nothing asked for.
         {{Op::kSeekTo, 10, 0}, {Op::kRead, 0, 0}, {Op::kRead, -4, 0}, {Op::kRead, 5, 0}},
+        // Sectors behind the first bytes read again, whole and in part, and
+        // in part after the reads went elsewhere.
+        {{Op::kSeekTo, 5120, 0}, {Op::kRead, 512, 0}, {Op::kSeekTo, 4608, 0}, {Op::kRead, 512, 0},
+         {Op::kSeekTo, 5120, 0}, {Op::kRead, 512, 0}, {Op::kSeekTo, 5184, 0}, {Op::kRead, 64, 0},
+         {Op::kSeekTo, 5600, 0}, {Op::kRead, 64, 0}, {Op::kSeekTo, 5120, 0}, {Op::kRead, 513, 0},
+         {Op::kSeekTo, 4000, 0}, {Op::kRead, 200, 0}, {Op::kRead, 64, 0}},
+        // A sector the end cuts short, read again, and a part of it that
+        // reaches past the end; reads at and past the end.
+        {{Op::kSeekTo, 9728, 0}, {Op::kRead, 512, 0}, {Op::kSeekTo, 9728, 0}, {Op::kRead, 512, 0},
+         {Op::kSeekTo, 9990, 0}, {Op::kRead, 64, 0}, {Op::kSeekTo, 10000, 0}, {Op::kRead, 512, 0},
+         {Op::kSeekTo, 20000, 0}, {Op::kRead, 512, 0}, {Op::kRead, 512, 0}, {Op::kSeek, 0, 1}},
+        // From the end and the current position after reads behind the
+        // first bytes, which need not have moved the handle.
+        {{Op::kSeekTo, 6000, 0}, {Op::kRead, 512, 0}, {Op::kSeek, -100, 2}, {Op::kRead, 200, 0},
+         {Op::kSeekTo, 5000, 0}, {Op::kRead, 512, 0}, {Op::kSeek, 10, 1}, {Op::kRead, 20, 0},
+         {Op::kSeekTo, 8000, 0}, {Op::kRead, 100, 0}, {Op::kSeekTo, 5000, 0}, {Op::kRead, 512, 0},
+         {Op::kSeek, -50, 1}, {Op::kRead, 10, 0}, {Op::kSeek, 0, 1}},
+        // A sector read, the header buffer refilled, the sector again.
+        {{Op::kSeekTo, 4608, 0}, {Op::kRead, 512, 0}, {Op::kReadIntoHeader, 0, 0}, {Op::kSeekTo, 4608, 0},
+         {Op::kRead, 512, 0}, {Op::kSeekTo, 100, 0}, {Op::kRead, 512, 0}, {Op::kSeek, 0, 1}},
     };
     for (const std::size_t size : {1u, 3000u, 4096u, 4097u, 10000u}) {
         TempFile file(Numbered(size));
@@ -168,7 +189,74 @@ TEST(FileInput, RandomStepsGiveWhatTheFileGives) {
     }
 }
 
+// Sector-sized reads that come back to the same few sectors, more of them
+// than are kept, over two files of other bytes taken in turn: a read served
+// from memory must give what the file gives, and nothing kept from one file
+// may be served for the next.
+TEST(FileInput, SectorsReadAgainGiveWhatTheFileGives) {
+    std::mt19937 random(20270103);
+    const std::int32_t counts[] = {512, 512, 512, 64, 100, 511, 513};
+    const std::size_t sizes[] = {9000, 12288};
+    std::vector<std::unique_ptr<TempFile>> files;
+    for (const std::size_t size : sizes) {
+        Bytes contents = Numbered(size);
+        for (std::size_t i = 0; i < size; ++i) contents.byte(i, static_cast<std::uint8_t>(contents[i] ^ size));
+        files.push_back(std::make_unique<TempFile>(contents));
+    }
+    for (int run = 0; run < 300; ++run) {
+        const std::size_t f = static_cast<std::size_t>(run) % files.size();
+        TwoHandles input(files[f]->path());
+        for (int k = 0; k < 24; ++k) {
+            // Twelve sectors from the header's end on, and the end's side.
+            const std::int32_t sector = 8 + static_cast<std::int32_t>(random() % 18);
+            const std::int32_t within = random() % 3 == 0 ? static_cast<std::int32_t>(random() % 512) : 0;
+            Step step{Op::kSeekTo, sector * 512 + within, 0};
+            if (random() % 8 == 0) step = {Op::kSeek, static_cast<std::int32_t>(random() % 1024) - 512,
+                                           1 + static_cast<std::int32_t>(random() % 2)};
+            ASSERT_EQ(input.run(step), "") << "file of " << sizes[f] << " bytes, run " << run << ", step " << k
+                                           << ", " << Describe(step);
+            const Step read{Op::kRead, counts[random() % std::size(counts)], 0};
+            ASSERT_EQ(input.run(read), "") << "file of " << sizes[f] << " bytes, run " << run << ", step " << k
+                                           << ", " << Describe(read);
+        }
+    }
+}
+
 #if !defined(_WIN32)
+// Reads that reach past 2^31 - 1 in a sparse file a little larger than
+// that: a read that crosses it leaves the position where only the handle
+// can say where it stands, so the moves from there must agree with it.
+TEST(FileInput, ReadsAcross2To31GiveWhatTheFileGives) {
+    char name[] = "/tmp/pellux-sparse-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    constexpr off_t kEdge = 0x80000000;
+    const Bytes near = Numbered(8192);
+    const bool made = ftruncate(fd, kEdge + 8192) == 0 && pwrite(fd, near.data(), 4096, 0) == 4096 &&
+                      pwrite(fd, near.data(), near.size(), kEdge - 4096) == static_cast<ssize_t>(near.size());
+    close(fd);
+    if (!made) {
+        unlink(name);
+        GTEST_SKIP() << "no sparse file of 2 GB here";
+    }
+    const std::vector<std::vector<Step>> cases = {
+        {{Op::kSeekTo, 0x7FFFFF00, 0}, {Op::kRead, 512, 0}, {Op::kSeek, -512, 1}, {Op::kRead, 64, 0},
+         {Op::kSeek, 0, 1}},
+        {{Op::kSeekTo, 0x7FFFFE00, 0}, {Op::kRead, 512, 0}, {Op::kRead, 512, 0}, {Op::kSeek, -600, 1},
+         {Op::kSeekTo, 0x7FFFFE00, 0}, {Op::kRead, 512, 0}, {Op::kSeek, 0, 1}, {Op::kRead, 100, 0}},
+        // A crossing read read again, after a read elsewhere.
+        {{Op::kSeekTo, 0x7FFFFF00, 0}, {Op::kRead, 512, 0}, {Op::kSeekTo, 0x7FFFF000, 0}, {Op::kRead, 512, 0},
+         {Op::kSeekTo, 0x7FFFFF00, 0}, {Op::kRead, 512, 0}, {Op::kRead, 64, 0}, {Op::kSeek, 0, 1}},
+        {{Op::kSeekTo, 0x7FFFFFF0, 0}, {Op::kRead, 4096, 0}, {Op::kRead, 512, 0}, {Op::kSeek, -8192, 2},
+         {Op::kRead, 512, 0}, {Op::kSeek, 0, 1}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        TwoHandles input(name);
+        for (const Step& step : cases[c]) EXPECT_EQ(input.run(step), "") << "case " << c << ", " << Describe(step);
+    }
+    unlink(name);
+}
+
 // A pipe cannot be sought: a seek fails and reading goes on where the
 // stream stands, bytes read once are not served again.
 TEST(FileInput, APipeIsReadAsItComes) {
@@ -202,6 +290,12 @@ TEST(FileInput, APipeIsReadAsItComes) {
     std::uint8_t sector[512];
     EXPECT_EQ(FileRead(sector, sizeof sector), 512);
     EXPECT_EQ(std::memcmp(sector, contents.data() + 4096, sizeof sector), 0);
+    // Nothing read from a pipe is kept: the same read again takes the
+    // bytes that follow.
+    EXPECT_EQ(FileSeekTo(4096), -1);
+    EXPECT_EQ(FileRead(sector, sizeof sector), 512);
+    EXPECT_EQ(std::memcmp(sector, contents.data() + 4608, sizeof sector), 0);
+    EXPECT_EQ(FileSeek(0, 2), -1);
     EndFileWindow();
     _lclose(inputSource.fileHandle);
     unlink(path.c_str());
