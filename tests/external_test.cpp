@@ -25,6 +25,7 @@
 #include "support/compound_builder.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
+#include "support/temp_file.h"
 
 namespace plx::test {
 namespace {
@@ -354,6 +355,45 @@ TEST_F(Sibling, AfterTheCompoundProbeRefillsReadOnJustBehindTheHeader) {
               (std::vector<std::string>{"read 100000 r=0 d=" + std::to_string(size) + " sum=" +
                                             std::to_string(ByteSum(contents, 0, size)),
                                         "tell r=0 p=" + std::to_string(size)}));
+}
+
+// By path the probe's reads behind the header are positioned reads that
+// leave the handle wherever they leave it, and some come from memory; the
+// stream still reads on from the header's end, and seeks from the end and
+// from its position land where they do through a caller's procedures.
+TEST_F(Sibling, AfterTheCompoundProbeByPathTheStreamReadsAndSeeksAsThroughProcedures) {
+    // Entry 40 lies in the eleventh directory sector, behind the header; the
+    // probe reads it and finds no stream it knows.
+    Bytes contents = CompoundBuilder().child(0, 40).stream(40, "Other", Bytes("x").padded(6000)).build().bytes;
+    const std::size_t built = contents.size();
+    for (std::size_t i = built; i < built + 3000; ++i) contents.byte(i, static_cast<std::uint8_t>(i * 13));
+    const std::size_t size = contents.size();
+    auto sum = [&](std::size_t from, std::size_t to) { return " sum=" + std::to_string(ByteSum(contents, from, to)); };
+    auto at = [](std::size_t p) { return std::to_string(p); };
+    setenv("PELLUX_TEST_SIBLING_COMMAND",
+           "SIB read:100000 tell seek:2:-100 tell read:50 tell seek:1:-1000 read:10 tell seek:0:4000 read:600 tell",
+           1);
+    const std::vector<std::string> expected = {
+        "read 100000 r=0 d=" + at(size) + sum(0, size),
+        "tell r=0 p=" + at(size),
+        "seek 2 -100 r=0",
+        "tell r=0 p=" + at(size - 100),
+        "read 50 r=-9 d=50" + sum(size - 100, size - 50),
+        "tell r=0 p=" + at(size - 50),
+        "seek 1 -1000 r=0",
+        "read 10 r=-9 d=10" + sum(size - 1050, size - 1040),
+        "tell r=0 p=" + at(size - 1040),
+        "seek 0 4000 r=0",
+        "read 600 r=-9 d=600" + sum(4000, 4600),
+        "tell r=0 p=4600",
+    };
+    TempFile onDisk(contents);
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile(onDisk.path(), 0, &version, nullptr), 0);
+    EXPECT_EQ(Operations(), expected) << "by path";
+    MemoryFile file(contents);
+    EXPECT_EQ(PelluxFile("compound", 0, &version, file.procs()), 0);
+    EXPECT_EQ(Operations(), expected) << "through procedures";
 }
 
 TEST_F(Sibling, ABlockCannotBeSoughtOrReadPastItsBytes) {
