@@ -228,6 +228,66 @@ std::string CurrentDirectory() {
     return std::string(buffer, n);
 }
 
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            std::string s(line);
+            while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+            lines.push_back(s);
+        }
+        std::fclose(f);
+    }
+    return lines;
+}
+
+// The stream lent to the sibling after the compound probe read a directory
+// sector behind the header: by path (a positioned read, which moves the
+// file pointer here) it must read and seek as through the caller's table.
+void CheckSiblingAfterTheProbe() {
+    const std::string log = directory + "\\sibling-probe.log";
+    plx::test::Bytes contents = plx::test::CompoundBuilder()
+                                    .child(0, 40)
+                                    .stream(40, "Other", plx::test::Bytes("x").padded(6000))
+                                    .build()
+                                    .bytes;
+    const std::size_t built = contents.size();
+    for (std::size_t i = built; i < built + 3000; ++i) contents.byte(i, static_cast<std::uint8_t>(i * 13));
+    const std::string path = WriteFile("probed.bin", contents);
+    SetEnvironmentVariableA("PELLUX_TEST_SIBLING_COMMAND",
+                            "SIB read:100000 tell seek:2:-100 tell read:50 tell seek:1:-1000 read:10 tell");
+    auto run = [&](const FileIoProcs* procs) {
+        DeleteFileA(log.c_str());
+        SetEnvironmentVariableA("PELLUX_TEST_SIBLING_LOG", log.c_str());
+        std::uint32_t version = 0;
+        CheckEqual(fileFn(procs != nullptr ? "probed.bin" : path.c_str(), 0, &version, procs), 0,
+                   "an undecided compound file with the sibling");
+        SetEnvironmentVariableA("PELLUX_TEST_SIBLING_LOG", nullptr);
+        std::vector<std::string> operations;
+        for (const std::string& line : ReadLines(log)) {
+            if (line.rfind("load", 0) != 0 && line.rfind("unload", 0) != 0 && line.rfind("called", 0) != 0) {
+                operations.push_back(line);
+            }
+        }
+        return operations;
+    };
+    const std::vector<std::string> byPath = run(nullptr);
+    memoryFile = contents.vector();
+    const FileIoProcs procs{MemOpen, MemRead, nullptr, MemClose, MemSeek};
+    const std::vector<std::string> byProcs = run(&procs);
+    SetEnvironmentVariableA("PELLUX_TEST_SIBLING_COMMAND", nullptr);
+    DeleteFileA(log.c_str());
+    CheckEqual(byPath.size(), 9u, "the sibling's operations after the probe");
+    for (std::size_t i = 0; i < byPath.size() && i < byProcs.size(); ++i) {
+        if (byPath[i] != byProcs[i]) std::printf("  by path: %s, through the table: %s\n", byPath[i].c_str(),
+                                                 byProcs[i].c_str());
+    }
+    Check(byPath == byProcs, "after the probe the stream reads and seeks by path as through the table");
+    const std::string size = std::to_string(contents.size());
+    Check(!byPath.empty() && byPath[1] == "tell r=0 p=" + size, "the stream read on to the file's end");
+}
+
 void CheckSibling() {
     const std::string log = directory + "\\sibling.log";
     DeleteFileA(log.c_str());
@@ -245,16 +305,7 @@ void CheckSibling() {
     CheckEqual(version, 1u, "sibling answer 1000, version");
     Check(CurrentDirectory() == before, "the current directory is unchanged");
 
-    std::vector<std::string> lines;
-    if (std::FILE* f = std::fopen(log.c_str(), "r")) {
-        char line[1024];
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            std::string s(line);
-            while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-            lines.push_back(s);
-        }
-        std::fclose(f);
-    }
+    const std::vector<std::string> lines = ReadLines(log);
     Check(!lines.empty() && lines.front() == "load cwd=" + before + " from=" + directory + "\\TARVI.DLL",
           "loaded from the library's directory, the host's current directory unchanged");
     Check(!lines.empty() && lines.back() == "unload cwd=" + before, "released after the call");
@@ -441,6 +492,7 @@ int main() {
     CheckCalls();
     CheckAnswers();
     CheckSibling();
+    CheckSiblingAfterTheProbe();
     CheckCurrentDirectoryUnderLoad();
     CheckCallsInParallel();
     FreeLibrary(library);
