@@ -1000,7 +1000,9 @@ CompoundFile LeftChainOf(const std::vector<std::int32_t>& ids) {
     b.child(0, ids.front());
     for (std::size_t k = 0; k < ids.size(); ++k) {
         const bool last = k + 1 == ids.size();
-        b.stream(ids[k], last ? "Book" : "E" + std::to_string(ids[k]), Bytes("x"));
+        std::string name = last ? "Book" : "E";
+        if (!last) name += std::to_string(ids[k]);
+        b.stream(ids[k], name, Bytes("x"));
         b.siblings(ids[k], last ? -1 : ids[k + 1], -1);
     }
     return b.build();

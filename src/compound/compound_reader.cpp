@@ -16,8 +16,14 @@
 
 #include "compound/compound.h"
 #include "frame/context.h"
+#include "frame/input.h"
 
 namespace plx {
+
+// The file adaptor keeps copies of whole reads of its size within a call:
+// of this reader's sectors.
+static_assert(kSectorSize == kKeptReadBytes);
+
 namespace {
 
 // The probe needs a header this long before it looks at anything.

@@ -16,9 +16,10 @@ namespace {
 // same however they are reached, reads that fall on those bytes are served
 // from the buffer and seeks only note the position; the file itself is read
 // when a read needs bytes behind them, with one positioned read where the
-// handle does not already stand there, and moved only for a seek that must
-// ask it (from the current position or from the end). Any other input (a
-// pipe, a device) is sought and read as it comes.
+// handle does not already stand there. The handle is moved only for a seek
+// that must ask it (from the current position or from the end), for a read
+// that crosses 2^31 - 1, and for a read whose positioned form failed. Any
+// other input (a pipe, a device) is sought and read as it comes.
 struct FileWindow {
     const std::uint8_t* bytes = nullptr;  // the file's bytes from offset 0
     std::int32_t length = 0;              // 0: nothing served from memory
@@ -44,7 +45,8 @@ constexpr std::int64_t kPositionUnknown = -1;
 // short read is never kept, so what the file had not delivered is never
 // made up. The copies live beside the window, not in it, so that starting a
 // window does not clear them; only keptCount says which are this call's.
-constexpr std::int32_t kKeptReadBytes = 512;
+// Eight of them hold every directory sector that a compound file of the
+// corpus walks, the largest walking seven.
 constexpr std::int32_t kKeptReads = 8;
 struct KeptRead {
     std::int64_t offset;    // where in the file bytes begin
@@ -149,12 +151,20 @@ std::int32_t FileRead(void* buffer, std::int32_t count) {
     // takes the bytes, as long as their end is a position a 32-bit seek can
     // name later (a read that crosses 2^31 - 1 moves the handle and reads
     // on, so that the position stays one the handle holds).
-    const bool positioned = window.filePosition != window.position && window.position + wanted <= INT32_MAX;
-    if (!positioned && !MoveFileToPosition()) return served;
-    const std::uint32_t got =
-        positioned ? ReadFileAt(inputSource.fileHandle, rest, static_cast<std::uint32_t>(wanted), window.position)
-                   : _lread(inputSource.fileHandle, rest, static_cast<std::uint32_t>(wanted));
-    if (positioned) window.filePosition = kPositionUnknown;
+    // A positioned read that fails is taken again as a seek and a read, so
+    // that a failure answers what that pair answers (an ordinary file that
+    // cannot be sought fails the seek first).
+    bool positioned = window.filePosition != window.position && window.position + wanted <= INT32_MAX;
+    std::uint32_t got = 0xFFFFFFFFu;
+    if (positioned) {
+        got = ReadFileAt(inputSource.fileHandle, rest, static_cast<std::uint32_t>(wanted), window.position);
+        window.filePosition = kPositionUnknown;
+        positioned = got != 0xFFFFFFFFu;
+    }
+    if (!positioned) {
+        if (!MoveFileToPosition()) return served;
+        got = _lread(inputSource.fileHandle, rest, static_cast<std::uint32_t>(wanted));
+    }
     if (got == 0xFFFFFFFFu) return served > 0 ? served : -1;
     if (wanted == kKeptReadBytes && got == static_cast<std::uint32_t>(wanted)) KeepRead(window.position, rest);
     window.position += got;

@@ -74,6 +74,9 @@ extern const InputProcedures kBlockInput;
 // the reads that fall on them are served from there. kFileInput's
 // readHeader and close call them.
 void BeginFileWindow(const std::uint8_t* bytes, std::int32_t length);
+// The size of the reads the file adaptor keeps copies of within a call:
+// the readers behind the header read whole sectors of this size.
+constexpr std::int32_t kKeptReadBytes = 512;
 void EndFileWindow();
 std::int32_t FileRead(void* buffer, std::int32_t count);
 std::int32_t FileSeekTo(std::int32_t offset);
