@@ -263,6 +263,33 @@ TEST(Hpgl, LongRunsAreReadToTheirEnd) {
     EXPECT_EQ(RunCheck(CheckHpgl, Bytes().at(0, Repeat("IN;", 6) + "PA" + zeros)), kNoMatch);
 }
 
+TEST(Hpgl, RunLengthsWhereverTheRunEnds) {
+    // 44 points, then PA (2) and n digits: the run is the n - 1 digits
+    // behind the first and its end, 5 more past eight bytes. Ended by ";"
+    // (5): 51 or 56. The ends fall inside the sixteen bytes from the run's
+    // start, on the last of them, just past them and far behind.
+    const std::string prefix44 = Repeat("in;", 2) + Repeat("IN;", 4);
+    // 49 points: a run to the end of the bytes earns its 5 or nothing: 56
+    // or 51, the end a few bytes or many past the run's start.
+    const std::string prefix49 = Repeat("IN;", 7);
+    const auto digits = [](int n) { return std::string(static_cast<std::size_t>(n), '7'); };
+    RunCases({
+        {"run of 8 to a ;", CheckHpgl, Bytes().at(0, prefix44 + "PA" + digits(8) + ";\n\n\n"), kNoMatch},
+        {"run of 9 to a ;", CheckHpgl, Bytes().at(0, prefix44 + "PA" + digits(9) + ";\n\n\n"), kHpgl},
+        {"; the 16th byte of the run", CheckHpgl, Bytes().at(0, prefix44 + "PA" + digits(16) + ";\n\n\n"), kHpgl},
+        {"; the 17th byte of the run", CheckHpgl, Bytes().at(0, prefix44 + "PA" + digits(17) + ";\n\n\n"), kHpgl},
+        {"; the 80th byte of the run", CheckHpgl, Bytes().at(0, prefix44 + "PA" + digits(80) + ";\n\n\n"), kHpgl},
+        {"run of 8 ended by a letter", CheckHpgl, Bytes().at(0, prefix44 + "PA" + digits(8) + "IN;\n\n\n"), kNoMatch},
+        {"run of 20 ended by a letter", CheckHpgl, Bytes().at(0, prefix44 + "PA" + digits(20) + "IN;\n\n\n"),
+         kHpgl},
+        {"run of 8 to the end", CheckHpgl, Bytes().at(0, prefix49 + "PA" + digits(9)), kNoMatch},
+        {"run of 9 to the end", CheckHpgl, Bytes().at(0, prefix49 + "PA" + digits(10)), kHpgl},
+        {"run of 15 to the end", CheckHpgl, Bytes().at(0, prefix49 + "PA" + digits(16)), kHpgl},
+        {"run of 16 to the end", CheckHpgl, Bytes().at(0, prefix49 + "PA" + digits(17)), kHpgl},
+        {"run of 100 to the end", CheckHpgl, Bytes().at(0, prefix49 + "PA" + digits(101)), kHpgl},
+    });
+}
+
 TEST(Hpgl, EndOfBytesEndsTheScanWithTheCountsSoFar) {
     // 59 points and 9 bad after the commands; then six line-end bytes
     // where the next mnemonic would start. Line feeds are skipped to the

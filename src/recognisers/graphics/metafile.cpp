@@ -3,6 +3,7 @@
 // binary Computer Graphics Metafiles, HP-GL plotter files, EPS files with a
 // binary preview header, Windows clipboard files, "%RGIP_METAFILE"
 // metafiles and Ami Professional drawings.
+#include <bit>
 #include <iterator>
 
 #include "frame/context.h"
@@ -167,6 +168,28 @@ constexpr std::int32_t kHpglTerminatorScore = 5;
 constexpr std::int32_t kHpglLongRunScore = 5;
 constexpr std::int32_t kHpglLongRun = 8;
 
+// What a mnemonic byte earns, by its value: a point for a letter-range
+// byte once folded, a bad mark for any other, and in the second place one
+// point more for a small letter. Looked up rather than tested: in binary
+// data the tests' outcomes follow the bytes, and no processor predicts
+// them.
+struct MnemonicPoints {
+    std::uint8_t firstScore;
+    std::uint8_t secondScore;
+    std::uint8_t bad;
+};
+struct MnemonicPointTable {
+    MnemonicPoints byByte[256] = {};
+    constexpr MnemonicPointTable() {
+        for (int c = 0; c < 256; ++c) {
+            const std::uint8_t letter = IsLetterRange(FoldHpgl(c)) ? 1 : 0;
+            const std::uint8_t small = c > 0x5A ? 1 : 0;
+            byByte[c] = {letter, static_cast<std::uint8_t>(letter + small), static_cast<std::uint8_t>(1 - letter)};
+        }
+    }
+};
+constexpr MnemonicPointTable kMnemonicPoints;
+
 struct HpglScan {
     HeaderView h;
     std::int32_t p = 0;
@@ -178,10 +201,15 @@ struct HpglScan {
     // skipped.
     bool ReadMnemonicByte(std::int32_t& c) {
         const std::int32_t len = h.size();
-        while (p < len && (h.at(p) == kLf || (h.at(p) == kCr && p != len - 1))) ++p;
-        if (p >= len) return false;
-        c = h.at(p++);
-        return true;
+        for (; p < len; ++p) {
+            const std::int32_t b = h.at(p);
+            if (b != kLf && (b != kCr || p == len - 1)) {
+                c = b;
+                ++p;
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -190,15 +218,24 @@ struct HpglScan {
 // are short in plotter files, but a header padded with zeros or spaces is
 // one run to its end.
 std::int32_t FindRunEnd(const HeaderView h, std::int32_t p, std::uint8_t also) {
+    const std::int32_t len = h.size();
 #if defined(PELLUX_SCAN_BLOCKS)
     using namespace search;
     const auto block = [also](Block v) {
         return Or(InRange(v, kLetterRangeLow, kLetterRangeHigh), Or(Equal(v, kTerminator), Equal(v, also)));
     };
+    // Most runs end within the block that starts them: that block is
+    // looked at alone before the search, which takes four at a time, goes
+    // on behind it.
+    if (p + kBlockBytes <= len) {
+        const int first = Mask(block(Load(h.data() + p)));
+        if (first != 0) return p + std::countr_zero(static_cast<unsigned>(first));
+        p += kBlockBytes;
+    }
 #else
     const auto block = nullptr;
 #endif
-    return search::FindFirst(h, p, h.size(), block,
+    return search::FindFirst(h, p, len, block,
                              [also](std::uint8_t c) { return IsLetterRange(c) || c == kTerminator || c == also; });
 }
 
@@ -216,15 +253,12 @@ std::int32_t CheckHpgl() {
 
         std::int32_t c = 0;
         if (!s.ReadMnemonicByte(c)) break;
-        if (IsLetterRange(FoldHpgl(c))) ++s.score; else ++s.bad;
+        s.score += kMnemonicPoints.byByte[c].firstScore;
+        s.bad += kMnemonicPoints.byByte[c].bad;
 
-        // Small letters in the second place earn a point more.
         if (!s.ReadMnemonicByte(c)) break;
-        if (c > 0x5A) {
-            c = FoldHpgl(c);
-            ++s.score;
-        }
-        if (IsLetterRange(c)) ++s.score; else ++s.bad;
+        s.score += kMnemonicPoints.byByte[c].secondScore;
+        s.bad += kMnemonicPoints.byByte[c].bad;
 
         // The parameter run: bytes read after the first parameter byte, up
         // to a ";", a space, a letter or the end of the header.
