@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -517,6 +518,27 @@ TEST_F(Sibling, WithoutASiblingTheResultIsZero) {
     const fs::path before = fs::current_path();
     EXPECT_EQ(alone.Identify(Command("SIB answer:1000")), (Result{0, 0}));
     EXPECT_EQ(fs::current_path(), before);
+}
+
+// A sibling found missing is not looked for again for a second; one that
+// is there is looked for on every call.
+TEST_F(Sibling, AMissingSiblingIsLookedForAgainAfterASecond) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const fs::path testSibling = fs::path(self).parent_path() / kSiblingFileName;
+    LibraryCopy copy(nullptr);
+    const fs::path beside = copy.directory() / kSiblingFileName;
+    EXPECT_EQ(copy.Identify(Command("SIB answer:1000")), (Result{0, 0}));
+    fs::copy_file(testSibling, beside);
+    EXPECT_EQ(copy.Identify(Command("SIB answer:1000")), (Result{0, 0}));  // still taken as missing
+    EXPECT_TRUE(Log().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(copy.Identify(Command("SIB answer:1000")), (Result{5, 1}));
+    fs::remove(beside);
+    EXPECT_EQ(copy.Identify(Command("SIB answer:1000")), (Result{0, 0}));  // gone: seen at once
+    Log();
+    fs::copy_file(testSibling, beside);
+    EXPECT_EQ(copy.Identify(Command("SIB answer:1000")), (Result{0, 0}));  // and held as missing again
 }
 
 TEST_F(Sibling, IsLookedForInADirectoryOfAtMost246Characters) {

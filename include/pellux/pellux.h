@@ -154,7 +154,8 @@ PELLUX_EXPORT int32_t PELLUX_CALL PelluxBlock(const void *bytes, int32_t length,
  *
  * When nothing recognised an input, the library loads "TARVI.DLL" from its
  * own directory (the full name it had when it was loaded), calls its
- * export TarviProbe once and releases it. It is loaded by its full path and
+ * export TarviProbe once and releases it. Where it found none, it does not
+ * look again for a second. It is loaded by its full path and
  * the process's current directory is never changed. On POSIX the
  * sibling's own dependencies are found through its run path (such as
  * $ORIGIN) and the loader's usual search: LD_LIBRARY_PATH and the host's

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Asking the sibling identification library, and the stream lent to it.
+#include <atomic>
 #include <cstring>
 
 #include "external/external.h"
@@ -23,6 +24,28 @@ constexpr std::int32_t kQueryKnownRequest = 4;
 constexpr std::int32_t kQueryKnownAnswer = -10;
 
 bool FitsInt32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// Most installations have no sibling, and each look for it is a system call
+// that walks its path: on an input nothing recognises, about a quarter of
+// the call. A sibling found missing is therefore taken as missing for a
+// second before it is looked for again. A sibling put beside the library is
+// seen within that second; one that is there is looked for on every call,
+// so one taken away is found missing by the next call.
+constexpr std::uint32_t kMissingHeldMilliseconds = 1000;
+// When the sibling was last found missing, on MonotonicMilliseconds; 0 until
+// it has been (a reading of 0 is kept as 1). Calls on other threads see it
+// too: a race between them costs at most one look more.
+std::atomic<std::uint32_t> foundMissingAt{0};
+
+bool RecentlyFoundMissing() {
+    const std::uint32_t at = foundMissingAt.load(std::memory_order_relaxed);
+    return at != 0 && MonotonicMilliseconds() - at < kMissingHeldMilliseconds;
+}
+
+void NoteFoundMissing() {
+    const std::uint32_t now = MonotonicMilliseconds();
+    foundMissingAt.store(now == 0 ? 1 : now, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -108,6 +131,7 @@ std::int32_t PELLUX_CDECL LentStreamQuery(LentStream*, std::int32_t request) {
 }  // extern "C"
 
 std::int32_t CallSiblingIdentifier(LentStream* stream) {
+    if (RecentlyFoundMissing()) return 0;
     char moduleName[kModuleNameCapacity];
     char modulePath[kModulePathCapacity];
 
@@ -126,7 +150,10 @@ std::int32_t CallSiblingIdentifier(LentStream* stream) {
     std::memcpy(modulePath, moduleName, directoryLength);
     std::memcpy(modulePath + directoryLength, kSiblingFileName, sizeof kSiblingFileName);
     // Most installations have no sibling: then there is nothing to load.
-    if (!FileExists(modulePath)) return 0;
+    if (!FileExists(modulePath)) {
+        NoteFoundMissing();
+        return 0;
+    }
     // The compound document probe may have moved the input; the stream
     // counts on it standing just behind the header bytes. (Without a
     // sibling nothing reads on, and the input is left where it stands.)

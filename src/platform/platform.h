@@ -82,6 +82,10 @@ LibraryHandle LoadLibraryFromPath(const char* path);
 
 // True when path names a file that could be loaded (not a directory).
 bool FileExists(const char* path);
+// A clock of milliseconds that only moves forward, cheap to read (no system
+// call) and no finer than a few milliseconds; it wraps around after 2^32
+// milliseconds (49.7 days), so readings are compared by their difference.
+std::uint32_t MonotonicMilliseconds();
 // True when file, opened from path, is an ordinary file on disk: its bytes
 // stay where they are whichever way they are read, and it can be sought to
 // any offset. Volumes, devices and pipes are not.

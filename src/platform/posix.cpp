@@ -7,6 +7,7 @@
 #include <link.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -255,6 +256,20 @@ HLOCAL LocalFree(HLOCAL memory) {
 bool FileExists(const char* path) {
     struct stat st;
     return ::stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The coarse clock is read from memory the kernel shares with the process;
+// systems without it have the ordinary monotonic clock.
+std::uint32_t MonotonicMilliseconds() {
+#if defined(CLOCK_MONOTONIC_COARSE)
+    constexpr clockid_t kClock = CLOCK_MONOTONIC_COARSE;
+#else
+    constexpr clockid_t kClock = CLOCK_MONOTONIC;
+#endif
+    timespec now{};
+    clock_gettime(kClock, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }
 
 bool IsRegularFile(HFILE file, const char* /*path: the descriptor says it all*/) {

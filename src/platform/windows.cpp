@@ -12,6 +12,10 @@ bool FileExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// The tick count is what the 32-bit systems the DLL runs on all have; it
+// wraps as the clock's readers expect.
+std::uint32_t MonotonicMilliseconds() { return GetTickCount(); }
+
 // Volumes and raw devices are of the disk type too, and refuse reads that
 // are not whole sectors; their paths ("\\.\E:") have no file attributes.
 bool IsRegularFile(HFILE file, const char* path) {
