@@ -322,8 +322,8 @@ private:
     std::map<std::string, double> medians_;
 };
 
-// The ratios' two sides are also measured in passes taken in turn, the
-// order swapped every round, and each ratio is the median of the rounds'
+// The ratios' two sides are also measured in passes taken in turn (see
+// PairedRatio for the order), and each ratio is the median of the rounds'
 // ratios. The rows of the table are measured seconds apart, and on a shared
 // machine the host's load swings within seconds: a single row can move by
 // half for that alone. Passes a few milliseconds apart see the same load.
@@ -350,9 +350,15 @@ double PassNanos(Step step, const InputSet& set, int repeat) {
 }
 
 // Each side repeats its pass until it lasts about a millisecond (judged by
-// its row's median), and the rounds take about a second in all. difference
-// takes the rounds' differences (numerator - denominator, ns per input)
-// instead of their ratios.
+// its row's median), and the rounds take about a second in all. A round
+// takes the passes in the order numerator, denominator, denominator,
+// numerator: each side has one pass behind the other side's (its code and
+// data gone cold from the caches and the branch predictor) and one behind
+// its own, so neither side's figure depends on which went first. (Rounds of
+// two passes in alternating order do not cancel this: a median over them
+// falls among the rounds of whichever order came once more often.)
+// difference takes the rounds' differences (numerator - denominator, ns per
+// input) instead of their ratios.
 Spread PairedRatio(Step numerator, double numeratorRow, Step denominator, double denominatorRow,
                    const InputSet& set, bool difference = false) {
     if (numeratorRow <= 0 || denominatorRow <= 0) return {};
@@ -362,19 +368,15 @@ Spread PairedRatio(Step numerator, double numeratorRow, Step denominator, double
     };
     const int repeatNumerator = repeatFor(numeratorRow);
     const int repeatDenominator = repeatFor(denominatorRow);
-    const double roundNanos = inputs * (numeratorRow * repeatNumerator + denominatorRow * repeatDenominator);
-    const int rounds = static_cast<int>(std::clamp(1e9 / roundNanos, 11.0, 401.0)) | 1;
+    const double roundNanos =
+        2 * inputs * (numeratorRow * repeatNumerator + denominatorRow * repeatDenominator);
+    const int rounds = static_cast<int>(std::clamp(1e9 / roundNanos, 11.0, 201.0)) | 1;
     std::vector<double> ratios;
     for (int k = 0; k < rounds; ++k) {
-        double top = 0;
-        double bottom = 0;
-        if (k % 2 == 0) {
-            top = PassNanos(numerator, set, repeatNumerator);
-            bottom = PassNanos(denominator, set, repeatDenominator);
-        } else {
-            bottom = PassNanos(denominator, set, repeatDenominator);
-            top = PassNanos(numerator, set, repeatNumerator);
-        }
+        double top = PassNanos(numerator, set, repeatNumerator);
+        double bottom = PassNanos(denominator, set, repeatDenominator);
+        bottom = (bottom + PassNanos(denominator, set, repeatDenominator)) / 2;
+        top = (top + PassNanos(numerator, set, repeatNumerator)) / 2;
         if (difference) {
             ratios.push_back(top - bottom);
         } else if (bottom > 0) {
