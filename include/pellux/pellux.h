@@ -148,7 +148,10 @@ PELLUX_EXPORT int32_t PELLUX_CALL PelluxBlock(const void *bytes, int32_t length,
  * (dlopen with RTLD_NOW | RTLD_LOCAL, or LoadLibraryEx with
  * LOAD_WITH_ALTERED_SEARCH_PATH, by its full path) and release it when you
  * are done: the library's load and release then only count references, and
- * its answers are the same. The command-line tool does this. */
+ * its answers are the same. The command-line tool does this. Where no
+ * sibling stands beside the library, it does not look for one again for a
+ * second: a sibling put there while the library is in use answers from at
+ * most a second later on. */
 
 /* ---- For writers of a sibling identification library ------------------
  *

@@ -42,9 +42,10 @@ bool RecentlyFoundMissing() {
     return at != 0 && MonotonicMilliseconds() - at < kMissingHeldMilliseconds;
 }
 
-void NoteFoundMissing() {
-    const std::uint32_t now = MonotonicMilliseconds();
-    foundMissingAt.store(now == 0 ? 1 : now, std::memory_order_relaxed);
+// lookedAt is read before the look, so that a thread held up between its
+// look and this note does not stretch the hold past a second from the look.
+void NoteFoundMissing(std::uint32_t lookedAt) {
+    foundMissingAt.store(lookedAt == 0 ? 1 : lookedAt, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -150,8 +151,9 @@ std::int32_t CallSiblingIdentifier(LentStream* stream) {
     std::memcpy(modulePath, moduleName, directoryLength);
     std::memcpy(modulePath + directoryLength, kSiblingFileName, sizeof kSiblingFileName);
     // Most installations have no sibling: then there is nothing to load.
+    const std::uint32_t lookedAt = MonotonicMilliseconds();
     if (!FileExists(modulePath)) {
-        NoteFoundMissing();
+        NoteFoundMissing(lookedAt);
         return 0;
     }
     // The compound document probe may have moved the input; the stream
