@@ -273,5 +273,41 @@ TEST(CheckDollarParenTags, ACrAnywhereBeforeATagStopsTheScan) {
     }
 }
 
+// A first line that runs on past the first two kilobytes: a CR and the last
+// tag on either side of each other around there and far behind, with "$"
+// bytes that add nothing on both sides of the CR, and headers that end
+// right behind the last tag.
+TEST(CheckDollarParenTags, LongFirstLinesOfAFullHeader) {
+    const Bytes kFourTags("$(WY)$(SB)$(AB)$(CD)");  // 234, one two-letter tag short
+    const auto line = [](std::size_t length) { return Bytes().padded(length, 'a'); };
+    const Bytes idle = Repeat("$1$($(1", 3);  // "$" bytes that score nothing
+    for (std::size_t cr = 2030; cr < 2070; ++cr) {
+        const Bytes crThenTag = Cat({kFourTags, line(cr - kFourTags.size()), Bytes("\r"), idle, Bytes("$(EF)"),
+                                     line(4096 - cr - 6 - idle.size())});
+        const Bytes tagThenCr = Cat({kFourTags, line(cr - kFourTags.size() - 5), Bytes("$(EF)"), Bytes("\r"),
+                                     line(4096 - cr - 1)});
+        const Bytes idleThenCr = Cat({kFourTags, line(cr - kFourTags.size() - idle.size()), idle, Bytes("\r"),
+                                      Bytes("$(EF)"), line(4096 - cr - 6)});
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, crThenTag), kNoMatch) << "CR at " << cr << ", last tag behind";
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, tagThenCr), (Result{36, 0})) << "last tag in front of a CR at " << cr;
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, idleThenCr), kNoMatch) << "idle '$' bytes, then a CR at " << cr;
+    }
+    RunCases(CheckDollarParenTags, {
+        {"CR at 4000, last tag behind it",
+         Cat({kFourTags, idle, line(3980 - idle.size()), Bytes("\r$(EF)"), line(90)}), kNoMatch},
+        {"last tag at 3990, CR behind it",
+         Cat({kFourTags, idle, line(3970 - idle.size()), Bytes("$(EF)\r"), line(100)}), {36, 0}},
+        {"CR as the last byte the scan looks at, tags in front",
+         Cat({line(3000), kFourTags, Bytes("$(EF)"), line(1067), Bytes("\rabc")}), {36, 0}},
+    });
+    // Header lengths around the first two kilobytes, the last tag at the end.
+    for (std::size_t length = 2040; length < 2060; ++length) {
+        const Bytes b = Cat({kFourTags, line(length - kFourTags.size() - 5), Bytes("$(EF)")});
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, b), (Result{36, 0})) << length << " bytes";
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, Bytes(b).resized(length - 1)), (Result{36, 0})) << length - 1 << " bytes";
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, Bytes(b).resized(length - 2)), kNoMatch) << length - 2 << " bytes";
+    }
+}
+
 }  // namespace
 }  // namespace plx::test

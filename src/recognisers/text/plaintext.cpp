@@ -247,6 +247,8 @@ constexpr DollarTag DollarTagTable[] = {
 };
 constexpr std::int32_t kTwoLetterTagWeight = 2;
 constexpr std::int32_t kDollarTagThreshold = 235;
+// How far the first line's CR is looked for before the tags are.
+constexpr std::int32_t kDollarCrLookahead = 2048;
 
 }  // namespace
 
@@ -257,26 +259,42 @@ std::int32_t CheckDollarParenTags() {
     std::int32_t score = 0;
     // A CR refuses the file when the scan reaches it, and no tag skipped
     // over holds one: the scan ends at the first CR, and bytes other than
-    // "$" change nothing before it.
-    const std::int32_t stop = search::FindByte(h, 0, end, kCr);
+    // "$" change nothing before it. Text's first line ends within its first
+    // few hundred bytes, where the CR is looked for first. When it is not
+    // there, a CR is looked for only in front of a tag that scores: a "$"
+    // that adds nothing changes nothing, in front of the CR or behind it.
+    // A header without a CR in its first bytes is then passed over once,
+    // for its "$" bytes, rather than once for the CR and again for them.
+    const std::int32_t lookahead = end < kDollarCrLookahead ? end : kDollarCrLookahead;
+    const std::int32_t firstCr = search::FindByte(h, 0, lookahead, kCr);
+    const std::int32_t stop = firstCr < lookahead ? firstCr : end;
+    std::int32_t crFreeTo = lookahead;  // no CR in front of it
     for (std::int32_t i = 0; i < stop; ++i) {
         i = search::FindByte(h, i, stop, '$');
         if (i >= stop) break;
-        if (h.byteIs(i + 1, '(')) {
-            bool matched = false;
-            for (const DollarTag& tag : DollarTagTable) {
-                if (h.equals(i + 2, tag.text)) {
-                    score += tag.weight;
-                    i += 4;
-                    matched = true;
-                    break;
-                }
-            }
-            if (!matched && h.at(i + 2) >= 0x40 && h.at(i + 3) >= 0x40) {
-                score += kTwoLetterTagWeight;
-                i += 3;
+        if (!h.byteIs(i + 1, '(')) continue;
+        std::int32_t weight = 0;
+        std::int32_t length = 0;
+        for (const DollarTag& tag : DollarTagTable) {
+            if (h.equals(i + 2, tag.text)) {
+                weight = tag.weight;
+                length = 4;
+                break;
             }
         }
+        if (weight == 0 && h.at(i + 2) >= 0x40 && h.at(i + 3) >= 0x40) {
+            weight = kTwoLetterTagWeight;
+            length = 3;
+        }
+        if (weight == 0) continue;
+        if (i > crFreeTo) {
+            // The scan would have stopped at a CR in front of this tag,
+            // every tag before it counted already.
+            if (search::FindByte(h, crFreeTo, i, kCr) < i) return 0;
+            crFreeTo = i;
+        }
+        score += weight;
+        i += length;
         if (score >= kDollarTagThreshold) {
             SetVersion(0);
             return code::kDollarParenTags;
