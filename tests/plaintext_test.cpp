@@ -198,6 +198,48 @@ TEST(CheckPlainText, MixedLineEndsInAFullHeaderFailTheLineEndTest) {
     EXPECT_EQ(RunCheck(CheckPlainText, two).code, 1);
 }
 
+// Macintosh line ends (lone CRs, one every 40 bytes) in a full header, with
+// a few CR LF or CR CR LF ends among them at every offset across 16- and
+// 32-byte stretches: two of another kind are as many strays as allowed,
+// three are too many (a few 8-bit bytes keep the 7-bit fallback out). A
+// CR CR CR LF is a lone CR and a CR CR LF. Then the 8-bit bytes alone: the
+// 4095 units (the last byte is never one) take 819 of them, not 820.
+TEST(CheckPlainText, CountsMacintoshLineEndsAmongOthers) {
+    const auto header = [](int highs) {
+        Bytes b = Bytes().padded(4096, 'a');
+        for (std::size_t cr = 39; cr < 4096; cr += 40) b.at(cr, "\r");
+        for (std::size_t at = 1; highs > 0; at += 2) {
+            if (b[at] == 'a') {
+                b.byte(at, 0xE9);
+                --highs;
+            }
+        }
+        return b;
+    };
+    struct Mixed {
+        const char* why;
+        std::string end;
+        int count;
+        std::int32_t code;
+    };
+    const Mixed mixed[] = {
+        {"two CR LF", "\r\n", 2, 1},       {"three CR LF", "\r\n", 3, 0},
+        {"two CR CR LF", "\r\r\n", 2, 1}, {"three CR CR LF", "\r\r\n", 3, 0},
+        {"two CR CR CR LF", "\r\r\r\n", 2, 1}, {"three CR CR CR LF", "\r\r\r\n", 3, 0},
+        {"two CR CR", "\r\r", 2, 1},       {"two LF CR", "\n\r", 2, 1},
+        {"three LF CR", "\n\r", 3, 0},
+    };
+    for (const Mixed& m : mixed) {
+        for (std::size_t shift = 0; shift < 34; ++shift) {
+            Bytes b = header(10);
+            for (int k = 0; k < m.count; ++k) b.at(1001 + 1000 * static_cast<std::size_t>(k) + shift, m.end);
+            EXPECT_EQ(RunCheck(CheckPlainText, b), (Result{m.code, 0})) << m.why << " at +" << shift;
+        }
+    }
+    EXPECT_EQ(RunCheck(CheckPlainText, header(819)), (Result{1, 0}));
+    EXPECT_EQ(RunCheck(CheckPlainText, header(820)), (Result{0, 0}));
+}
+
 TEST(CheckCommunicationsFormat, NeedsTheSignatureAndTenBytes) {
     EXPECT_EQ(RunCheck(CheckCommunicationsFormat, Bytes("\x1B\x1D" "DID12345")), (Result{3, 0}));
     EXPECT_EQ(RunCheck(CheckCommunicationsFormat, Bytes("\x1B\x1D" "DID1234")), (Result{0, kUntouched}));

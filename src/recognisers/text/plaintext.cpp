@@ -45,25 +45,27 @@ constexpr bool IsBadControl(std::uint8_t c) { return c < 0x20 && !IsAllowedContr
 
 #if defined(PELLUX_SCAN_BLOCKS)
 // Counts whole blocks from i on, as long as a block holds no control but
-// tab, LF and CR and each of its CRs is followed by LF (the byte after the
-// block included). Then every CR LF is one unit and every other byte one
-// unit, so the counts add up lane by lane; a CR in the last lane takes the
-// first byte of the next block with it. Returns the unit boundary reached,
+// tab, LF and CR and none of its CRs is followed by another CR (the byte
+// after the block included). With no CR CR, no CR CR LF can start either:
+// every CR LF is one unit, every other CR (a Macintosh line end) and every
+// other byte one unit, so the counts add up lane by lane; a CR LF that
+// starts in the last lane takes the first byte of the next block with it. Returns the unit boundary reached,
 // at most end (each block and the byte behind it lie below the header's
 // length).
 std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int32_t end, TextCounts& n) {
     using namespace search;
-    Block crs = Zero(), lfs = Zero(), spaces = Zero(), ats = Zero(), highs = Zero();
+    Block crs = Zero(), crLfs = Zero(), lfs = Zero(), spaces = Zero(), ats = Zero(), highs = Zero();
     std::int32_t pending = 0, blocks = 0;
-    std::int32_t cr = 0, lf = 0, high = 0;
+    std::int32_t cr = 0, crLf = 0, lf = 0, high = 0;
     const auto flush = [&]() {
         if (pending == 0) return;  // nothing counted since the last flush: every counter is 0
         cr += Sum(crs);
+        crLf += Sum(crLfs);
         lf += Sum(lfs);
         high += Sum(highs);
         n.spaceCount += Sum(spaces);
         n.atCount += Sum(ats);
-        crs = lfs = spaces = ats = highs = Zero();
+        crs = crLfs = lfs = spaces = ats = highs = Zero();
         blocks += pending;
         pending = 0;
     };
@@ -72,24 +74,26 @@ std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int
         const Block v = Load(p + i);
         const Block isCr = Equal(v, kCr);
         const Block isLf = Equal(v, kLf);
-        const Block nextIsLf = Equal(Load(p + i + 1), kLf);
+        const Block next = Load(p + i + 1);
+        const Block isCrLf = And(isCr, Equal(next, kLf));
         const Block otherControl = AndNot(Or(Or(isCr, isLf), Equal(v, 0x09)), AtMost(v, 0x1F));
-        const int crMask = Mask(isCr);
-        if (Mask(Or(otherControl, AndNot(nextIsLf, isCr))) != 0) break;
+        if (Mask(Or(otherControl, And(isCr, Equal(next, kCr)))) != 0) break;
         crs = Count(crs, isCr);
+        crLfs = Count(crLfs, isCrLf);
         lfs = Count(lfs, isLf);
         spaces = Count(spaces, Equal(v, 0x20));
         ats = Count(ats, Equal(v, 0x40));
         highs = Count(highs, HighLanes(v));
-        carry = (crMask >> (kBlockBytes - 1)) & 1;
+        carry = (Mask(isCrLf) >> (kBlockBytes - 1)) & 1;
         i += kBlockBytes;
         if (++pending == kMaxBlocksPerSum) flush();
     }
     flush();
-    // Every CR counted has its LF in the blocks counted, but the last one's
-    // may be the byte at i.
-    const std::int32_t pairLfsCounted = cr - carry;
-    n.crLfCount += cr;
+    // Every CR LF counted has its LF in the blocks counted, but the last
+    // one's may be the byte at i.
+    const std::int32_t pairLfsCounted = crLf - carry;
+    n.crLfCount += crLf;
+    n.crCount += cr - crLf;
     n.lfCount += lf - pairLfsCounted;
     n.highCount += high;
     n.lowCount += kBlockBytes * blocks - pairLfsCounted - high;
