@@ -4,6 +4,7 @@
 
 #include "recognisers/recognisers.h"
 #include "support/cases.h"
+#include "support/compose.h"
 #include "support/recognise.h"
 
 namespace plx::test {
@@ -54,6 +55,43 @@ TEST(WangWita, AFailedAttemptResumesAfterTheByteThatFailed) {
          Bytes(kWita).byte(8, 0xFB).at(8, kWita).padded(30, 'x'), {0, kUntouched}},
         {"the same pattern one byte later is found", Bytes(kWita).byte(8, 0xFB).at(9, kWita).padded(30, 'x'),
          {34, 0}},
+    });
+}
+
+// A run of FB bytes: attempts start on its first byte and every second one
+// after it, each failing on the FB behind it, so the pattern whose FB ends
+// the run is found only when the run is of odd length. Runs at offsets
+// across 64-byte stretches, in front of a header's last possible start,
+// with and without lone FB bytes early on (two of them, each followed by
+// neither 00 nor FB, make the search go on a block at a time).
+TEST(WangWita, ARunOfFbFindsThePatternBehindItOnlyWhenOdd) {
+    for (const bool loneLeads : {false, true}) {
+        for (std::size_t run = 1; run <= 9; ++run) {
+            for (std::size_t at = 20; at < 160; at += 13) {
+                Bytes b = Bytes().fill(0, 300, 'x');
+                if (loneLeads) b.at(3, {0xFB, 0x01}).at(9, {0xFB, 0xFA});
+                b.fill(at, run - 1, 0xFB).at(at + run - 1, kWita);
+                const Result expected = run % 2 == 1 ? Result{34, 0} : Result{0, kUntouched};
+                EXPECT_EQ(RunCheck(CheckWangWita, b), expected) << "run " << run << " at " << at << " " << loneLeads;
+                // The same run with the pattern's last byte the header's last.
+                const Bytes ending = Bytes(b).resized(at + run - 1 + 11);
+                EXPECT_EQ(RunCheck(CheckWangWita, ending), expected) << "run " << run << " ending the header";
+                // A run that a 00 does not end hides nothing behind it.
+                Bytes broken = Bytes(b).byte(at + run, 0x02).at(at + run + 20, kWita);
+                EXPECT_EQ(RunCheck(CheckWangWita, broken), (Result{34, 0})) << "run " << run << " at " << at;
+            }
+        }
+    }
+    RunCases(CheckWangWita, {
+        {"a run to the header's end", Bytes().fill(0, 40, 'x').fill(20, 20, 0xFB), kNoMatch},
+        {"a run over the last start, then 00", Bytes().fill(0, 40, 'x').fill(20, 15, 0xFB).byte(35, 0x00),
+         kNoMatch},
+        {"FB runs all along, the pattern behind an odd one",
+         Cat({Repeat(Cat({Bytes().fill(0, 6, 0xFB), Bytes("ab")}), 100), Bytes().fill(0, 4, 0xFB), kWita}),
+         {34, 0}},
+        {"FB runs all along, the pattern behind an even one",
+         Cat({Repeat(Cat({Bytes().fill(0, 7, 0xFB), Bytes("ab")}), 100), Bytes().fill(0, 5, 0xFB), kWita}),
+         kNoMatch},
     });
 }
 

@@ -76,6 +76,21 @@ std::int32_t CheckWangWita() {
     for (;;) {
         i = attempts.Next(i);
         if (i >= end) return 0;
+        // In a run of FB bytes, attempts start on the first and on every
+        // second one after it, each failing on the FB behind it: only the
+        // run's last FB can start an attempt that goes on, when the run is
+        // of odd length. The run is passed over at once rather than one
+        // attempt at a time (palettes and pixel data hold long ones).
+        if (h.byteIs(i + 1, WangWitaPattern[0].value)) {
+            std::int32_t run = 2;
+            while (h.byteIs(i + run, WangWitaPattern[0].value)) ++run;
+            if (run % 2 == 0) {
+                i += run;
+                continue;
+            }
+            i += run - 1;
+            if (i >= end) return 0;
+        }
         bool matched = true;
         for (const WitaStep& step : WangWitaPattern) {
             if (!h.byteIs(i, step.value)) {
