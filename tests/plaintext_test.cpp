@@ -346,7 +346,8 @@ TEST(CheckDollarParenTags, LongFirstLinesOfAFullHeader) {
     for (std::size_t length = 2040; length < 2060; ++length) {
         const Bytes b = Cat({kFourTags, line(length - kFourTags.size() - 5), Bytes("$(EF)")});
         EXPECT_EQ(RunCheck(CheckDollarParenTags, b), (Result{36, 0})) << length << " bytes";
-        EXPECT_EQ(RunCheck(CheckDollarParenTags, Bytes(b).resized(length - 1)), (Result{36, 0})) << length - 1 << " bytes";
+        EXPECT_EQ(RunCheck(CheckDollarParenTags, Bytes(b).resized(length - 1)), (Result{36, 0}))
+            << length - 1 << " bytes";
         EXPECT_EQ(RunCheck(CheckDollarParenTags, Bytes(b).resized(length - 2)), kNoMatch) << length - 2 << " bytes";
     }
 }

@@ -49,9 +49,9 @@ constexpr bool IsBadControl(std::uint8_t c) { return c < 0x20 && !IsAllowedContr
 // after the block included). With no CR CR, no CR CR LF can start either:
 // every CR LF is one unit, every other CR (a Macintosh line end) and every
 // other byte one unit, so the counts add up lane by lane; a CR LF that
-// starts in the last lane takes the first byte of the next block with it. Returns the unit boundary reached,
-// at most end (each block and the byte behind it lie below the header's
-// length).
+// starts in the last lane takes the first byte of the next block with it.
+// Returns the unit boundary reached, at most end (each block and the byte
+// behind it lie below the header's length).
 std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int32_t end, TextCounts& n) {
     using namespace search;
     Block crs = Zero(), crLfs = Zero(), lfs = Zero(), spaces = Zero(), ats = Zero(), highs = Zero();
@@ -251,7 +251,9 @@ constexpr DollarTag DollarTagTable[] = {
 };
 constexpr std::int32_t kTwoLetterTagWeight = 2;
 constexpr std::int32_t kDollarTagThreshold = 235;
-// How far the first line's CR is looked for before the tags are.
+// How far the first line's CR is looked for before the tags are: the CR
+// search stops short of a header without one, and the bytes behind the CR
+// of a header with one are not searched for tags.
 constexpr std::int32_t kDollarCrLookahead = 2048;
 
 }  // namespace
@@ -263,12 +265,13 @@ std::int32_t CheckDollarParenTags() {
     std::int32_t score = 0;
     // A CR refuses the file when the scan reaches it, and no tag skipped
     // over holds one: the scan ends at the first CR, and bytes other than
-    // "$" change nothing before it. Text's first line ends within its first
-    // few hundred bytes, where the CR is looked for first. When it is not
-    // there, a CR is looked for only in front of a tag that scores: a "$"
-    // that adds nothing changes nothing, in front of the CR or behind it.
-    // A header without a CR in its first bytes is then passed over once,
-    // for its "$" bytes, rather than once for the CR and again for them.
+    // "$" change nothing before it. The CR is looked for first in the first
+    // two kilobytes, where the first lines of text with CR line ends and
+    // of most binary headers end. When it is not there, a CR is looked for
+    // only in front of a tag that scores: a "$" that adds nothing changes
+    // nothing, in front of the CR or behind it. Text with LF line ends is
+    // then passed over once, for its "$" bytes, rather than once for the
+    // CR and again for them.
     const std::int32_t lookahead = end < kDollarCrLookahead ? end : kDollarCrLookahead;
     const std::int32_t firstCr = search::FindByte(h, 0, lookahead, kCr);
     const std::int32_t stop = firstCr < lookahead ? firstCr : end;

@@ -76,11 +76,12 @@ std::int32_t CheckWangWita() {
     for (;;) {
         i = attempts.Next(i);
         if (i >= end) return 0;
-        // In a run of FB bytes, attempts start on the first and on every
-        // second one after it, each failing on the FB behind it: only the
-        // run's last FB can start an attempt that goes on, when the run is
-        // of odd length. The run is passed over at once rather than one
-        // attempt at a time (palettes and pixel data hold long ones).
+        // An attempt at an FB followed by FB fails on the second, and the
+        // next starts behind it: through a run of FB bytes, attempts start
+        // on every second one from here, and only the run's last FB can
+        // start one that goes on, when the run from here is of odd length.
+        // The run is passed over at once rather than one attempt at a time
+        // (palettes and pixel data hold long ones).
         if (h.byteIs(i + 1, WangWitaPattern[0].value)) {
             std::int32_t run = 2;
             while (h.byteIs(i + run, WangWitaPattern[0].value)) ++run;
