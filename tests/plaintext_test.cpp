@@ -341,6 +341,8 @@ TEST(CheckDollarParenTags, LongFirstLinesOfAFullHeader) {
          Cat({kFourTags, idle, line(3970 - idle.size()), Bytes("$(EF)\r"), line(100)}), {36, 0}},
         {"CR as the last byte the scan looks at, tags in front",
          Cat({line(3000), kFourTags, Bytes("$(EF)"), line(1067), Bytes("\rabc")}), {36, 0}},
+        {"CR right behind a tag past the first two kilobytes",
+         Cat({Bytes("$(WY)$(SB)"), line(2090), Bytes("$(AB)\r$(CD)$(EF)"), line(100)}), kNoMatch},
     });
     // Header lengths around the first two kilobytes, the last tag at the end.
     for (std::size_t length = 2040; length < 2060; ++length) {

@@ -50,8 +50,9 @@ constexpr bool IsBadControl(std::uint8_t c) { return c < 0x20 && !IsAllowedContr
 // every CR LF is one unit, every other CR (a Macintosh line end) and every
 // other byte one unit, so the counts add up lane by lane; a CR LF that
 // starts in the last lane takes the first byte of the next block with it.
-// Returns the unit boundary reached, at most end (each block and the byte
-// behind it lie below the header's length).
+// Returns the unit boundary reached: at most end, or end + 1 when the last
+// block ends in the CR of a CR LF (each block and the byte behind it lie
+// below the header's length, so the boundary is at most that length).
 std::int32_t CountOrdinaryBlocks(const std::uint8_t* p, std::int32_t i, std::int32_t end, TextCounts& n) {
     using namespace search;
     Block crs = Zero(), crLfs = Zero(), lfs = Zero(), spaces = Zero(), ats = Zero(), highs = Zero();
