@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "pellux/pellux.h"
 #include "recognisers/recognisers.h"
@@ -179,6 +180,19 @@ TEST(CheckHtml, KnownTags) {
         {"unknown tag passed over, a later one found", Bytes("<p><b><head>"), {108, 3}},
         {"closer far behind", Bytes("<head").padded(4000, ' ').append(">"), {108, 3}},
     });
+}
+
+// Only H, T (either case) and '!' behind a '<' begin a known tag's name,
+// wherever the '<' stands among many others: each byte behind the '<' of
+// the four openers below, which a run of "<<" comes before.
+TEST(CheckHtml, OnlyTheFirstLettersOfKnownNamesOpenATag) {
+    for (int c = 0; c < 256; ++c) {
+        const std::string b(1, static_cast<char>(c));
+        const Bytes header = Bytes().append(std::string(200, '<')).append(" <" + b + "tml <" + b + "itle <" + b +
+                                                                         "ead <" + b + "-- >");
+        const bool opens = c == 'H' || c == 'h' || c == 'T' || c == 't' || c == '!';
+        EXPECT_EQ(RunCheck(CheckHtml, header), opens ? (Result{108, 3}) : kNoMatch) << "byte " << c;
+    }
 }
 
 TEST(CheckHtml, Refusals) {

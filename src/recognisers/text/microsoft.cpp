@@ -33,6 +33,27 @@ constexpr HtmlTag HtmlTagTable[] = {
     {"HEAD", 4},
 };
 
+// The bytes that can stand right behind a '<' that opens a known tag: the
+// first letter of a name in HtmlTagTable, in either case, and the '!' of
+// "<!--". A table, as the search tests the byte behind every '<' of a
+// header (PDF dictionaries hold dozens) and one load answers for all.
+struct TagNameStarts {
+    bool starts[256] = {};
+    constexpr TagNameStarts() {
+        for (const HtmlTag& tag : HtmlTagTable) {
+            const auto first = static_cast<std::uint8_t>(tag.name[0]);
+            starts[first] = true;
+            starts[LowerAscii(first)] = true;
+        }
+        starts[static_cast<std::uint8_t>('!')] = true;
+    }
+};
+constexpr TagNameStarts kTagNameStarts;
+
+struct StartsTagName {
+    bool operator()(std::uint8_t c) const { return kTagNameStarts.starts[c]; }
+};
+
 bool OpensKnownTag(const HeaderView h, std::int32_t i) {
     const std::int32_t first = LowerAscii(h.at(i + 1));
     for (const HtmlTag& tag : HtmlTagTable) {
@@ -107,7 +128,7 @@ std::int32_t CheckHtml() {
     // either case, or by the '!' of "<!--" can open a known tag; one in the
     // last byte opens none.
     const std::int32_t last = h.size() - 1;
-    auto opens = search::LeadStops(h, last, kTagOpen, search::OneOf<5>{{'H', 'h', 'T', 't', '!'}});
+    auto opens = search::LeadStops(h, last, kTagOpen, StartsTagName{});
     for (std::int32_t i = 0; i < last; ++i) {
         i = opens.Next(i);
         if (i >= last) break;
