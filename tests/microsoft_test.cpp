@@ -183,8 +183,8 @@ TEST(CheckHtml, KnownTags) {
 }
 
 // Only H, T (either case) and '!' behind a '<' begin a known tag's name,
-// wherever the '<' stands among many others: each byte behind the '<' of
-// the four openers below, which a run of "<<" comes before.
+// wherever the '<' stands among many others: every byte is tried behind
+// the '<' of each of the four openers below, which follow 200 '<'s.
 TEST(CheckHtml, OnlyTheFirstLettersOfKnownNamesOpenATag) {
     for (int c = 0; c < 256; ++c) {
         const std::string b(1, static_cast<char>(c));

@@ -33,9 +33,12 @@ constexpr HtmlTag HtmlTagTable[] = {
     {"HEAD", 4},
 };
 
+// A comment opens with this, and counts as a known tag.
+constexpr char kCommentOpener[] = "<!--";
+
 // The bytes that can stand right behind a '<' that opens a known tag: the
 // first letter of a name in HtmlTagTable, in either case, and the '!' of
-// "<!--". A table, as the search tests the byte behind every '<' of a
+// the comment opener. A table, as the search tests the byte behind every '<' of a
 // header (PDF dictionaries hold dozens) and one load answers for all.
 struct TagNameStarts {
     bool starts[256] = {};
@@ -45,7 +48,7 @@ struct TagNameStarts {
             starts[first] = true;
             starts[LowerAscii(first)] = true;
         }
-        starts[static_cast<std::uint8_t>('!')] = true;
+        starts[static_cast<std::uint8_t>(kCommentOpener[1])] = true;
     }
 };
 constexpr TagNameStarts kTagNameStarts;
@@ -59,7 +62,7 @@ bool OpensKnownTag(const HeaderView h, std::int32_t i) {
     for (const HtmlTag& tag : HtmlTagTable) {
         if (first == LowerAscii(tag.name[0]) && h.equalsNoCase(i + 1, tag.name, tag.length)) return true;
     }
-    return h.equals(i, "<!--");
+    return h.equals(i, kCommentOpener);
 }
 
 }  // namespace
