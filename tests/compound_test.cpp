@@ -43,8 +43,10 @@ std::unique_ptr<std::uint8_t[]> ExactHeader(const std::vector<std::uint8_t>& fir
 // ProbeCompoundDocument alone, over file through the caller's procedures;
 // file's counters then hold the probe's own calls only.
 Result ProbeThroughProcs(MemoryFile& file) {
-    const InputSource saved = inputSource;
-    file.procs()->open(inputSource.path, 1, 1);
+    InputCall call;
+    InputSource& source = call.source();
+    source.path[0] = '\0';
+    file.procs()->open(source.path, 1, 1);
     std::vector<std::uint8_t> first(kHeaderCapacity);
     const std::int32_t length = file.procs()->read(file.handle, first.data(), kHeaderCapacity);
     const auto header = ExactHeader(first, length);
@@ -53,13 +55,11 @@ Result ProbeThroughProcs(MemoryFile& file) {
     file.seekTargets.clear();
     file.readCounts.clear();
 
-    inputSource.procs = file.procs();
-    inputSource.callerHandle = file.handle;
+    source.procs = file.procs();
+    source.callerHandle = file.handle;
     recognitionContext.version = kUntouched;
     const std::int32_t code = ProbeCompoundDocument(header.get(), length, kCallerInput);
-    const Result result{code, recognitionContext.version};
-    inputSource = saved;
-    return result;
+    return Result{code, recognitionContext.version};
 }
 
 Result ProbeThroughProcs(const Bytes& image) {
@@ -69,18 +69,19 @@ Result ProbeThroughProcs(const Bytes& image) {
 
 // ProbeCompoundDocument alone, over the file at path through its handle.
 Result ProbeThroughHandle(const char* path) {
-    const InputSource saved = inputSource;
-    inputSource.procs = nullptr;
-    inputSource.fileHandle = _lopen(path, 0x40);
-    EXPECT_NE(inputSource.fileHandle, kHfileError) << path;
+    InputCall call;
+    InputSource& source = call.source();
+    std::snprintf(source.path, sizeof source.path, "%s", path);
+    source.procs = nullptr;
+    source.fileHandle = _lopen(path, 0x40);
+    EXPECT_NE(source.fileHandle, kHfileError) << path;
     std::vector<std::uint8_t> first(kHeaderCapacity);
-    const auto length = static_cast<std::int32_t>(_lread(inputSource.fileHandle, first.data(), kHeaderCapacity));
+    const auto length = static_cast<std::int32_t>(_lread(source.fileHandle, first.data(), kHeaderCapacity));
     const auto header = ExactHeader(first, length);
     recognitionContext.version = kUntouched;
     const std::int32_t code = ProbeCompoundDocument(header.get(), length, kFileInput);
     const Result result{code, recognitionContext.version};
-    _lclose(inputSource.fileHandle);
-    inputSource = saved;
+    _lclose(source.fileHandle);
     return result;
 }
 
@@ -441,11 +442,9 @@ std::vector<std::int32_t> FatList(std::initializer_list<std::int32_t> sectors) {
 class FatLookups : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = inputSource;
-        inputSource.procs = input_.procs();
-        inputSource.callerHandle = input_.handle;
+        call_.source().procs = input_.procs();
+        call_.source().callerHandle = input_.handle;
     }
-    void TearDown() override { inputSource = saved_; }
     void Restart() {
         input_.reads = input_.seeks = 0;
         input_.seekTargets.clear();
@@ -455,14 +454,14 @@ protected:
     const std::int32_t fat0_ = file_.fatSectors.at(0);
     const std::int32_t fat1_ = file_.fatSectors.at(1);
     MemoryFile input_{file_.bytes};
-    InputSource saved_{};
+    InputCall call_;
 };
 
 TEST_F(FatLookups, OneFatSectorIsCachedAndReplacedByTheNext) {
     ASSERT_EQ(file_.fatSectors.size(), 2u);
     const std::vector<std::int32_t> list = FatList({fat0_, fat1_});
     const ClaimedProbeBuffers large;
-    FatCache* cache = PrepareFatCache(2, ProcsSeekTo, ProcsRead, large.get()->fatSectorCopies);
+    FatCache* cache = PrepareFatCache(&large.get()->fatCache, 2, ProcsSeekTo, ProcsRead, large.get()->fatSectorCopies);
 
     EXPECT_EQ(NextSector(cache, 3, list.data()), 77);
     EXPECT_EQ(input_.reads, 1);
@@ -502,7 +501,8 @@ TEST_F(FatLookups, LinksBeyondTheListedOrCountedSectorsEndTheChain) {
         SCOPED_TRACE(row.why);
         Restart();
         const ClaimedProbeBuffers large;
-        FatCache* cache = PrepareFatCache(row.fatSectorCount, ProcsSeekTo, ProcsRead, large.get()->fatSectorCopies);
+        FatCache* cache = PrepareFatCache(&large.get()->fatCache, row.fatSectorCount, ProcsSeekTo, ProcsRead,
+                                          large.get()->fatSectorCopies);
         EXPECT_EQ(NextSector(cache, row.sector, row.list.data()), row.expected);
         EXPECT_EQ(input_.reads, row.reads);
     }
@@ -774,14 +774,14 @@ TEST(HostileNumbers, LongWalksAgreeWithTheLinkByLinkWalk) {
     file.link(line.back(), kCfbEndOfChain);
 
     MemoryFile input(file.bytes);
-    const InputSource saved = inputSource;
-    inputSource.procs = input.procs();
-    inputSource.callerHandle = input.handle;
+    InputCall call;
+    call.source().procs = input.procs();
+    call.source().callerHandle = input.handle;
     std::vector<std::int32_t> list = FatList({});
     for (std::size_t q = 0; q < file.fatSectors.size(); ++q) list[q] = file.fatSectors[q];
     const ClaimedProbeBuffers large;
-    FatCache* cache = PrepareFatCache(static_cast<std::int32_t>(file.fatSectors.size()), ProcsSeekTo, ProcsRead,
-                                      large.get()->fatSectorCopies);
+    FatCache* cache = PrepareFatCache(&large.get()->fatCache, static_cast<std::int32_t>(file.fatSectors.size()),
+                                      ProcsSeekTo, ProcsRead, large.get()->fatSectorCopies);
 
     static SectorChain chain;
     for (const std::uint32_t steps : {0u, 1u, 4u, 5u, 11u, 12u, 1024u, 1025u, 1030u, 2000u, 4000u}) {
@@ -809,7 +809,6 @@ TEST(HostileNumbers, LongWalksAgreeWithTheLinkByLinkWalk) {
     // read, a sector read before comes from its kept copy instead.
     EXPECT_EQ(cache->sectorReads, input.reads);
     EXPECT_LT(input.reads, 300);
-    inputSource = saved;
 }
 
 namespace {
@@ -837,7 +836,8 @@ std::int32_t ShortFileRead(void* buffer, std::int32_t count) {
 // kept copies replace reads, then one in 11 behind 10 and again behind 12.
 std::int32_t LinkReadBehindTwoSectors(FatSectorCopy* copies) {
     std::vector<std::int32_t> list = FatList({10, 11, 12});
-    FatCache* cache = PrepareFatCache(3, ShortFileSeekTo, ShortFileRead, copies);
+    static FatCache storage;
+    FatCache* cache = PrepareFatCache(&storage, 3, ShortFileSeekTo, ShortFileRead, copies);
     for (int k = 0; k < 300; ++k) {
         NextSector(cache, 5, list.data());
         NextSector(cache, 2 * 128 + 5, list.data());

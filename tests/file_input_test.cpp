@@ -49,18 +49,19 @@ struct Step {
 class TwoHandles {
 public:
     explicit TwoHandles(const char* path) {
-        std::snprintf(inputSource.path, sizeof inputSource.path, "%s", path);
-        inputSource.fileHandle = _lopen(path, 0x40);
+        InputSource& source = call_.source();
+        std::snprintf(source.path, sizeof source.path, "%s", path);
+        source.fileHandle = _lopen(path, 0x40);
         bare_ = _lopen(path, 0x40);
         header_.assign(4096, 0);
-        const std::int32_t n = static_cast<std::int32_t>(_lread(inputSource.fileHandle, header_.data(), 4096));
+        const std::int32_t n = static_cast<std::int32_t>(_lread(source.fileHandle, header_.data(), 4096));
         std::vector<std::uint8_t> ignored(4096);
         EXPECT_EQ(static_cast<std::int32_t>(_lread(bare_, ignored.data(), 4096)), n);
         BeginFileWindow(header_.data(), n);
     }
     ~TwoHandles() {
         EndFileWindow();
-        _lclose(inputSource.fileHandle);
+        _lclose(call_.source().fileHandle);
         _lclose(bare_);
     }
 
@@ -103,6 +104,7 @@ public:
     }
 
 private:
+    InputCall call_;
     HFILE bare_;
     std::vector<std::uint8_t> header_;
 };
@@ -267,8 +269,11 @@ TEST(FileInput, APipeIsReadAsItComes) {
     const Bytes contents = Numbered(6000);
     // The library's open does not wait for a writer; the writer's open
     // finds a reader, and the whole contents fit in the pipe's buffer.
-    inputSource.fileHandle = _lopen(path.c_str(), 0x40);
-    ASSERT_NE(inputSource.fileHandle, kHfileError);
+    InputCall call;
+    InputSource& source = call.source();
+    std::snprintf(source.path, sizeof source.path, "%s", path.c_str());
+    source.fileHandle = _lopen(path.c_str(), 0x40);
+    ASSERT_NE(source.fileHandle, kHfileError);
     std::thread writer([&] {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr) return;
@@ -279,7 +284,7 @@ TEST(FileInput, APipeIsReadAsItComes) {
     std::vector<std::uint8_t> header(4096);
     std::int32_t n = 0;
     while (n < 4096) {
-        const std::int32_t got = static_cast<std::int32_t>(_lread(inputSource.fileHandle, header.data() + n, 4096 - n));
+        const std::int32_t got = static_cast<std::int32_t>(_lread(source.fileHandle, header.data() + n, 4096 - n));
         if (got <= 0) break;
         n += got;
     }
@@ -297,7 +302,7 @@ TEST(FileInput, APipeIsReadAsItComes) {
     EXPECT_EQ(std::memcmp(sector, contents.data() + 4608, sizeof sector), 0);
     EXPECT_EQ(FileSeek(0, 2), -1);
     EndFileWindow();
-    _lclose(inputSource.fileHandle);
+    _lclose(source.fileHandle);
     unlink(path.c_str());
     rmdir(dir);
 }

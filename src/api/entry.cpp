@@ -17,10 +17,10 @@ namespace {
 
 // Set while this thread is inside an identification. A caller's procedure
 // that called the library again would overwrite the outer call's state (its
-// header, input record and context, all this thread's one copy); such a
-// call is refused before it touches any of it. A call from outside a
-// procedure never finds the flag set.
-thread_local bool inIdentification = false;
+// header, context and basis, all this thread's one copy, and the pointer to
+// its input record); such a call is refused before it touches any of it. A
+// call from outside a procedure never finds the flag set.
+PELLUX_QUICK_TLS thread_local bool inIdentification = false;
 
 class IdentificationTurn {
 public:
@@ -36,14 +36,14 @@ private:
     bool refused_;
 };
 
-// Copies the caller's path into inputSource.path; false when the path and
-// its terminator do not fit (nothing past the copy is written).
-bool CopyPath(const char* path) {
+// Copies the caller's path into the source's; false when the path and its
+// terminator do not fit (nothing past the copy is written).
+bool CopyPath(const char* path, InputSource& source) {
     const void* end = std::memchr(path, '\0', kPathCapacity);
     if (end == nullptr) return false;
     // memchr found the terminator at or after path: the difference is not negative.
     const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - path);
-    std::memcpy(inputSource.path, path, length + 1);
+    std::memcpy(source.path, path, length + 1);
     return true;
 }
 
@@ -92,7 +92,10 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
     recognitionContext.version = 0;
     recognitionContext.hinted = 0;
     ClearBasis();
-    if (!CopyPath(path)) return PELLUX_ERR_OPEN;
+    // The input's record lives in this frame for the call, some 4.6 KB.
+    InputCall call;
+    InputSource& source = call.source();
+    if (!CopyPath(path, source)) return PELLUX_ERR_OPEN;
 
     constexpr std::size_t capacity = kHeaderCapacity;
     recognitionContext.header = AllocateHeader(capacity);
@@ -100,7 +103,7 @@ std::int32_t IdentifyFile(const char* path, std::int32_t hint, std::uint32_t* ou
 
     // The one place that tells the two kinds of file input apart.
     const InputProcedures& input = procs != nullptr ? kCallerInput : kFileInput;
-    inputSource.procs = procs;
+    source.procs = procs;
     if (!input.open()) {
         ReleaseHeader(capacity);
         return PELLUX_ERR_OPEN;
@@ -144,8 +147,9 @@ std::int32_t IdentifyBlock(const void* bytes, std::int32_t length, std::int32_t 
 }  // namespace plx
 
 // ---- Calls in parallel -------------------------------------------------------
-// A call's state (the recognition context, the input record, the basis, the
-// compound probe's buffers) is its thread's own, so the exports take no lock:
+// A call's state (the recognition context and the basis, its thread's own;
+// the input record, in the call's frame; the compound probe's buffers, a
+// set claimed for the probe) is nobody else's, so the exports take no lock:
 // calls on different threads run at the same time, and each answers what it
 // would answer alone. The few process-wide steps (the identifier map's first
 // sort, the claim of a set of the probe's large buffers) lock for that step

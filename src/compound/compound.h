@@ -54,13 +54,14 @@ struct FatSectorCopy {
 // kFatReadsBeforeReplay in compound_reader.cpp), with the copies kept in
 // copies (none are kept when it is null).
 struct FatCache {
-    std::uint8_t* buffer;         // 512 bytes
+    std::uint8_t* buffer;         // 512 bytes: readBuffer, or a kept copy being replayed
     std::int32_t cachedSector;    // FAT sector held in buffer, -1 for none
     std::int32_t fatSectorCount;  // header offset 44
     InputSeekToProc seekTo;
     InputReadProc read;
     std::int32_t sectorReads;  // FAT sectors read through the procedures since PrepareFatCache
     FatSectorCopy* copies;     // kHeaderFatSectors of them, or null
+    std::uint8_t readBuffer[kSectorSize];  // where FAT sectors are read
 };
 
 struct LargeProbeBuffers;
@@ -71,7 +72,11 @@ struct CompoundFileInfo {
     std::int32_t firstMiniFatSector;    // header offset 60
     FatCache* fatCache;
     const std::int32_t* fatSectorList;  // kFatSectorListLength entries, ending with -1
-    LargeProbeBuffers* large;           // the probe's chain walks
+    LargeProbeBuffers* large;           // the probe's buffers
+    std::int32_t visitCount;            // directory entries visited
+    // Set when an entry's name matched: the probe's answer is then decided,
+    // whatever it is, and no further entry is visited.
+    bool nameMatched;
 };
 
 // For file input only: when the header is a compound file of at least 2048
@@ -80,11 +85,11 @@ struct CompoundFileInfo {
 // stream name (0 when none decides), setting the version index on a match.
 std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t headerLen, const InputProcedures& input);
 
-// Readies this thread's FatCache for a new file: nothing held, its buffer
+// Readies cache for a new file and answers it: nothing held, its buffer
 // zero-filled, no FAT sector read yet. copies (kHeaderFatSectors of them,
 // normally those of the probe's claimed set) keep the FAT sectors read for
 // replay; none is held yet. With null, nothing is kept and nothing replayed.
-FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read,
+FatCache* PrepareFatCache(FatCache* cache, std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read,
                           FatSectorCopy* copies);
 
 // The sector that follows sector in its chain, or -1 when the chain ends
@@ -111,17 +116,26 @@ struct SectorChain {
 };
 void ResetSectorChain(SectorChain* chain, std::int32_t start);
 
-// The probe's large buffers, some 220 KB: too large for each thread's own
+// The probe's buffers, some 220 KB: too large for each thread's own
 // storage (a thread with a small stack could not even start) or for the
 // stack. A fixed number of sets lives in static storage, whose pages cost
 // nothing until a probe touches them; each probe claims one set for its
 // length, so probes on different threads use different sets. Only when more
 // probes run at once than there are sets does one wait for a set to come
-// free.
+// free. The small buffers of a probe live in its set too: nothing in them
+// outlives the probe, and every one is written before it is read.
 struct LargeProbeBuffers {
     FatSectorCopy fatSectorCopies[kHeaderFatSectors];
     SectorChain miniFatChain;
     SectorChain miniStreamChain;
+    FatCache fatCache;
+    std::uint8_t sectorBuffer[kSectorSize];  // the header's sector, then directory sectors
+    std::int32_t fatSectorList[kFatSectorListLength];
+    std::int64_t directorySectorOffsets[kMaxDirectorySectors];
+    // The first bytes of the matched stream. Cleared before each
+    // refinement, so that a stream of which nothing is read is judged on
+    // zeros, never on an earlier file's bytes.
+    std::uint8_t streamContent[kSectorSize];
 };
 constexpr std::int32_t kLargeProbeBufferSets = 16;
 

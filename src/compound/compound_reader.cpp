@@ -48,19 +48,6 @@ constexpr std::int32_t kFatReadsBeforeReplay = 256;
 // asks for millions) use the remembered chain.
 constexpr std::uint32_t kMaxLiteralChainSteps = 1024;
 
-// The probe's small buffers, a few KB: each thread has its own.
-thread_local std::uint8_t sectorBuffer[kSectorSize];
-thread_local std::int32_t fatSectorList[kFatSectorListLength];
-thread_local std::int64_t directorySectorOffsets[kMaxDirectorySectors];
-thread_local std::int32_t visitCount;
-// Set when an entry's name matched: the probe's answer is then decided,
-// whatever it is, and no further entry is visited.
-thread_local bool nameMatched;
-
-thread_local std::uint8_t fatCacheBuffer[kSectorSize];
-thread_local FatCache fatCache;
-thread_local CompoundFileInfo compoundFileInfo;
-
 constexpr bool IsLinkedSector(std::int32_t sector) { return sector >= 0 && sector < kLinkedSectorLimit; }
 
 // Makes FAT sector f, listed at index q, the cached one.
@@ -72,9 +59,9 @@ void LoadFatSector(FatCache* cache, std::int32_t q, std::int32_t f) {
     }
     // A short read is not detected: the buffer keeps the bytes it already
     // held behind the new ones, so a replayed sector's bytes come along.
-    if (cache->buffer != fatCacheBuffer) {
-        std::memcpy(fatCacheBuffer, cache->buffer, kSectorSize);
-        cache->buffer = fatCacheBuffer;
+    if (cache->buffer != cache->readBuffer) {
+        std::memcpy(cache->readBuffer, cache->buffer, kSectorSize);
+        cache->buffer = cache->readBuffer;
     }
     const std::int32_t got = ReadAt(SectorOffset(f), cache->buffer, kSectorSize, cache->seekTo, cache->read);
     ++cache->sectorReads;
@@ -101,20 +88,20 @@ std::int32_t ReadAt(std::int64_t offset, void* buffer, std::int32_t count, Input
     return read(buffer, count);
 }
 
-FatCache* PrepareFatCache(std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read,
+FatCache* PrepareFatCache(FatCache* cache, std::int32_t fatSectorCount, InputSeekToProc seekTo, InputReadProc read,
                           FatSectorCopy* copies) {
-    std::memset(fatCacheBuffer, 0, sizeof fatCacheBuffer);
-    fatCache.buffer = fatCacheBuffer;
-    fatCache.cachedSector = -1;
-    fatCache.fatSectorCount = fatSectorCount;
-    fatCache.seekTo = seekTo;
-    fatCache.read = read;
-    fatCache.sectorReads = 0;
-    fatCache.copies = copies;
+    std::memset(cache->readBuffer, 0, sizeof cache->readBuffer);
+    cache->buffer = cache->readBuffer;
+    cache->cachedSector = -1;
+    cache->fatSectorCount = fatSectorCount;
+    cache->seekTo = seekTo;
+    cache->read = read;
+    cache->sectorReads = 0;
+    cache->copies = copies;
     if (copies != nullptr) {
         for (std::int32_t q = 0; q < kHeaderFatSectors; ++q) copies[q].held = false;
     }
-    return &fatCache;
+    return cache;
 }
 
 std::int32_t NextSector(FatCache* cache, std::int32_t sector, const std::int32_t* list) {
@@ -190,8 +177,8 @@ std::int32_t FollowChain(SectorChain* chain, std::uint32_t steps, FatCache* cach
 std::int32_t WalkDirectoryTree(std::int32_t id, const std::int64_t* offsets, std::int32_t lastDirectoryIndex,
                                std::uint8_t* buffer, InputSeekToProc seekTo, InputReadProc read,
                                CompoundFileInfo* info) {
-    ++visitCount;
-    if (id < 0 || visitCount > kMaxDirectoryVisits) return 0;
+    ++info->visitCount;
+    if (id < 0 || info->visitCount > kMaxDirectoryVisits) return 0;
     const std::int32_t sectorIndex = id / kEntriesPerDirectorySector;
     if (sectorIndex > lastDirectoryIndex) return 0;
     // Read on every visit, even when the sector is the one in the buffer.
@@ -200,7 +187,7 @@ std::int32_t WalkDirectoryTree(std::int32_t id, const std::int64_t* offsets, std
 
     const std::int32_t code = ClassifyStreamName(entry);
     if (code != 0) {
-        nameMatched = true;
+        info->nameMatched = true;
         return RefineStreamContent(code, entry, seekTo, read, info);
     }
     // Taken now: the visits below overwrite the buffer.
@@ -210,9 +197,9 @@ std::int32_t WalkDirectoryTree(std::int32_t id, const std::int64_t* offsets, std
 
     if (left != kEndOfChain && left != kFreeSector) {
         const std::int32_t result = WalkDirectoryTree(left, offsets, lastDirectoryIndex, buffer, seekTo, read, info);
-        if (result != 0 || nameMatched) return result;
+        if (result != 0 || info->nameMatched) return result;
     }
-    if (right != kEndOfChain && right != kFreeSector && visitCount <= kMaxDirectoryVisits) {
+    if (right != kEndOfChain && right != kFreeSector && info->visitCount <= kMaxDirectoryVisits) {
         return WalkDirectoryTree(right, offsets, lastDirectoryIndex, buffer, seekTo, read, info);
     }
     return 0;
@@ -223,19 +210,25 @@ std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t head
     const InputSeekToProc seekTo = input.seekTo;
     const InputReadProc read = input.read;
     if (CompareBytes(header, kCompoundSignature, sizeof kCompoundSignature) != 0) return 0;
+
+    const ClaimedProbeBuffers claimed;
+    LargeProbeBuffers& buffers = *claimed.get();
+    std::uint8_t* const sectorBuffer = buffers.sectorBuffer;
+    std::int32_t* const fatSectorList = buffers.fatSectorList;
+    std::int64_t* const directorySectorOffsets = buffers.directorySectorOffsets;
     std::memcpy(sectorBuffer, header, kSectorSize);
 
-    const ClaimedProbeBuffers large;
-    FatCache* cache = PrepareFatCache(ReadSigned32(sectorBuffer + kHeaderFatSectorCount), seekTo, read,
-                                      large.get()->fatSectorCopies);
-    compoundFileInfo.firstDirectorySector = ReadSigned32(sectorBuffer + kHeaderFirstDirectorySector);
-    compoundFileInfo.firstMiniFatSector = ReadSigned32(sectorBuffer + kHeaderFirstMiniFatSector);
-    compoundFileInfo.fatCache = cache;
-    compoundFileInfo.fatSectorList = fatSectorList;
-    compoundFileInfo.large = large.get();
+    FatCache* cache = PrepareFatCache(&buffers.fatCache, ReadSigned32(sectorBuffer + kHeaderFatSectorCount), seekTo,
+                                      read, buffers.fatSectorCopies);
+    CompoundFileInfo info{};
+    info.firstDirectorySector = ReadSigned32(sectorBuffer + kHeaderFirstDirectorySector);
+    info.firstMiniFatSector = ReadSigned32(sectorBuffer + kHeaderFirstMiniFatSector);
+    info.fatCache = cache;
+    info.fatSectorList = fatSectorList;
+    info.large = &buffers;
 
     // The header's FAT sector numbers up to the first -1, then -1.
-    std::fill(std::begin(fatSectorList), std::end(fatSectorList), kFreeSector);
+    std::fill(fatSectorList, fatSectorList + kFatSectorListLength, kFreeSector);
     std::int32_t listed = 0;
     for (; listed < kHeaderFatSectors; ++listed) {
         const std::int32_t sector = ReadSigned32(sectorBuffer + kHeaderFatSectorList + 4 * listed);
@@ -245,7 +238,7 @@ std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t head
     fatSectorList[listed] = kFreeSector;
 
     // The directory chain, up to its first 109 sectors.
-    std::int32_t sector = compoundFileInfo.firstDirectorySector;
+    std::int32_t sector = info.firstDirectorySector;
     std::int32_t lastDirectoryIndex = 0;
     for (;;) {
         directorySectorOffsets[lastDirectoryIndex] = SectorOffset(sector);
@@ -255,13 +248,10 @@ std::int32_t ProbeCompoundDocument(const std::uint8_t* header, std::int32_t head
     }
 
     if (ReadAt(directorySectorOffsets[0], sectorBuffer, kSectorSize, seekTo, read) < kSectorSize) return 0;
-    visitCount = 0;
-    nameMatched = false;
     // Entry 0 is the root storage; its child is the top of the tree of the
     // root's entries.
     const std::int32_t child = ReadSigned32(sectorBuffer + kEntryChild);
-    return WalkDirectoryTree(child, directorySectorOffsets, lastDirectoryIndex, sectorBuffer, seekTo, read,
-                             &compoundFileInfo);
+    return WalkDirectoryTree(child, directorySectorOffsets, lastDirectoryIndex, sectorBuffer, seekTo, read, &info);
 }
 
 }  // namespace plx

@@ -38,25 +38,20 @@ constexpr StreamNameRow StreamNameTable[] = {
 
 constexpr std::int32_t kMaxMiniStreamBytesRead = kSectorSize - 1;
 
-// The first bytes of the matched stream. Cleared before each refinement, so
-// that a stream of which nothing is read is judged on zeros, never on an
-// earlier file's bytes.
-thread_local std::uint8_t streamContent[kSectorSize];
-
 constexpr bool EndsChain(std::int32_t sector) { return sector == kEndOfChain || sector == kFreeSector; }
 
 bool StartsWith(const std::uint8_t* bytes, const char* literal, std::uint32_t count) {
     return CompareBytes(bytes, reinterpret_cast<const std::uint8_t*>(literal), count) == 0;
 }
 
-// Fills streamContent with up to 8 mini sectors of the stream starting at
+// Fills the probe's streamContent with up to 8 mini sectors of the stream starting at
 // mini sector start; false when a read comes up short. Reading stops early,
 // and true is answered, when the stream's chain or the mini stream's chain
 // ends first.
 bool ReadMiniStream(std::int32_t start, std::int32_t size, InputSeekToProc seekTo, InputReadProc read,
                     const CompoundFileInfo* info) {
     const std::int32_t s = size < kMaxMiniStreamBytesRead ? size : kMaxMiniStreamBytesRead;
-    std::uint8_t* dest = streamContent;
+    std::uint8_t* dest = info->large->streamContent;
 
     // A directory sector (for the root entry) and then the mini-FAT sector
     // in use.
@@ -188,7 +183,8 @@ std::int32_t RefineStreamContent(std::int32_t code, const std::uint8_t* entry, I
                                  InputReadProc read, CompoundFileInfo* info) {
     const std::int32_t start = ReadSigned32(entry + kEntryStartSector);
     const std::int32_t size = ReadSigned32(entry + kEntryStreamSize);
-    std::memset(streamContent, 0, sizeof streamContent);
+    std::uint8_t* const streamContent = info->large->streamContent;
+    std::memset(streamContent, 0, kSectorSize);
 
     if (size >= kMiniStreamCutoff) {
         if (ReadAt(SectorOffset(start), streamContent, kSectorSize, seekTo, read) < kSectorSize) return code;

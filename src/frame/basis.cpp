@@ -3,7 +3,7 @@
 
 namespace plx {
 
-constinit thread_local CallBasis callBasis = {BasisKind::None, Evidence::None, 0, 0, "", ""};
+constinit PELLUX_QUICK_TLS thread_local CallBasis callBasis = {BasisKind::None, Evidence::None, 0, 0, "", ""};
 
 void ClearBasis() { callBasis = CallBasis{BasisKind::None, Evidence::None, 0, 0, "", ""}; }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/thread_storage.h"
+
 namespace plx {
 
 // How much a match of one recogniser proves, judged from its tests. The
@@ -41,7 +43,7 @@ struct CallBasis {
 };
 
 // The basis of the call in progress on this thread.
-extern constinit thread_local CallBasis callBasis;
+extern constinit PELLUX_QUICK_TLS thread_local CallBasis callBasis;
 
 // Nothing decided yet: the start of every call.
 void ClearBasis();

@@ -3,6 +3,6 @@
 
 namespace plx {
 
-constinit thread_local RecognitionContext recognitionContext{};
+constinit PELLUX_QUICK_TLS thread_local RecognitionContext recognitionContext{};
 
 }  // namespace plx

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/thread_storage.h"
+
 namespace plx {
 
 // The header buffer of the call in progress on this thread: each thread has
@@ -22,7 +24,7 @@ struct RecognitionContext {
 
 // constinit: with no initialiser to run on a thread's first use, every
 // function reaches the record with a single thread-local lookup.
-extern constinit thread_local RecognitionContext recognitionContext;
+extern constinit PELLUX_QUICK_TLS thread_local RecognitionContext recognitionContext;
 
 // A recogniser: no arguments, returns a format code or 0, may write
 // recognitionContext.version.

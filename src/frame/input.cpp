@@ -6,7 +6,7 @@
 
 namespace plx {
 
-constinit thread_local InputSource inputSource{};
+constinit PELLUX_QUICK_TLS thread_local CallInput* callInput = nullptr;
 
 namespace {
 
@@ -20,16 +20,6 @@ namespace {
 // that must ask it (from the current position or from the end), for a read
 // that crosses 2^31 - 1, and for a read whose positioned form failed. Any
 // other input (a pipe, a device) is sought and read as it comes.
-struct FileWindow {
-    const std::uint8_t* bytes = nullptr;  // the file's bytes from offset 0
-    std::int32_t length = 0;              // 0: nothing served from memory
-    // kOther outside a call's window: every read and seek goes to the file.
-    enum class Kind { kUnknown, kRegular, kOther } kind = Kind::kOther;
-    std::int64_t position = 0;      // where the next read starts
-    std::int64_t filePosition = 0;  // where the handle stands, kPositionUnknown after a positioned read
-    std::int32_t keptCount = 0;     // copies in keptReads that belong to this window
-    std::uint32_t uses = 0;         // stamps for the copies' last use
-};
 
 // Never a position: the window's positions are 0 or more.
 constexpr std::int64_t kPositionUnknown = -1;
@@ -44,45 +34,41 @@ constexpr std::int64_t kPositionUnknown = -1;
 // bytes from the file, since the file had delivered all of them before. A
 // short read is never kept, so what the file had not delivered is never
 // made up. The copies live beside the window, not in it, so that starting a
-// window does not clear them; only keptCount says which are this call's.
+// window does not clear them; only keptCount says which are this window's.
 // Eight of them hold every directory sector that a compound file of the
-// corpus walks, the largest walking seven.
-constexpr std::int32_t kKeptReads = 8;
-struct KeptRead {
-    std::int64_t offset;    // where in the file bytes begin
-    std::uint32_t lastUse;  // the window's use stamp when it was kept or last served
-    std::uint8_t bytes[kKeptReadBytes];
-};
+// corpus walks, the largest walking seven. The window and its kept reads
+// are those of the call's record (CallInput in input.h): each procedure
+// takes the record once and hands it to the helpers.
 
-thread_local FileWindow window;
-thread_local KeptRead keptReads[kKeptReads];
-
-bool Windowed() {
+bool Windowed(CallInput& c) {
+    FileWindow& window = c.window;
     if (window.kind == FileWindow::Kind::kUnknown) {
-        window.kind = IsRegularFile(inputSource.fileHandle, inputSource.path) ? FileWindow::Kind::kRegular
-                                                                                : FileWindow::Kind::kOther;
+        window.kind = IsRegularFile(c.source.fileHandle, c.source.path) ? FileWindow::Kind::kRegular
+                                                                        : FileWindow::Kind::kOther;
     }
     return window.kind == FileWindow::Kind::kRegular;
 }
 
 // Moves the file to where the reads have reached; false when it cannot.
-bool MoveFileToPosition() {
+bool MoveFileToPosition(CallInput& c) {
+    FileWindow& window = c.window;
     if (window.filePosition == window.position) return true;
-    if (_llseek(inputSource.fileHandle, static_cast<std::int32_t>(window.position), 0) == -1) return false;
+    if (_llseek(c.source.fileHandle, static_cast<std::int32_t>(window.position), 0) == -1) return false;
     window.filePosition = window.position;
     return true;
 }
 
-bool Overlaps(const void* buffer, std::int32_t count) {
+bool Overlaps(const FileWindow& window, const void* buffer, std::int32_t count) {
     const auto* b = static_cast<const std::uint8_t*>(buffer);
     return b < window.bytes + window.length && window.bytes < b + count;
 }
 
 // Copies count bytes at the window's position from a kept read that holds
 // them all; false when none does.
-bool ServeKept(std::uint8_t* into, std::int32_t count) {
+bool ServeKept(CallInput& c, std::uint8_t* into, std::int32_t count) {
+    FileWindow& window = c.window;
     for (std::int32_t i = 0; i < window.keptCount; ++i) {
-        KeptRead& kept = keptReads[i];
+        KeptRead& kept = c.kept[i];
         if (window.position < kept.offset || window.position + count > kept.offset + kKeptReadBytes) continue;
         std::memcpy(into, kept.bytes + (window.position - kept.offset), static_cast<std::size_t>(count));
         kept.lastUse = ++window.uses;
@@ -95,18 +81,19 @@ bool ServeKept(std::uint8_t* into, std::int32_t count) {
 // longest ago once all are taken. A copy whose end lies past 2^31 - 1 is not
 // kept: serving it would leave the position where the handle can only be
 // moved by reading on.
-void KeepRead(std::int64_t offset, const std::uint8_t* bytes) {
+void KeepRead(CallInput& c, std::int64_t offset, const std::uint8_t* bytes) {
     if (offset + kKeptReadBytes > INT32_MAX) return;
+    FileWindow& window = c.window;
     std::int32_t slot = window.keptCount;
     if (slot == kKeptReads) {
         slot = 0;
         for (std::int32_t i = 1; i < kKeptReads; ++i) {
-            if (keptReads[i].lastUse < keptReads[slot].lastUse) slot = i;
+            if (c.kept[i].lastUse < c.kept[slot].lastUse) slot = i;
         }
     } else {
         ++window.keptCount;
     }
-    KeptRead& kept = keptReads[slot];
+    KeptRead& kept = c.kept[slot];
     kept.offset = offset;
     kept.lastUse = ++window.uses;
     std::memcpy(kept.bytes, bytes, kKeptReadBytes);
@@ -115,6 +102,7 @@ void KeepRead(std::int64_t offset, const std::uint8_t* bytes) {
 }  // namespace
 
 void BeginFileWindow(const std::uint8_t* bytes, std::int32_t length) {
+    FileWindow& window = callInput->window;
     window = FileWindow{};
     window.bytes = bytes;
     window.length = length > 0 ? length : 0;
@@ -123,16 +111,17 @@ void BeginFileWindow(const std::uint8_t* bytes, std::int32_t length) {
     window.kind = FileWindow::Kind::kUnknown;  // asked when first needed
 }
 
-void EndFileWindow() { window = FileWindow{}; }
+void EndFileWindow() { callInput->window = FileWindow{}; }
 
 std::int32_t FileRead(void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
-    if (!Windowed()) {
-        return static_cast<std::int32_t>(_lread(inputSource.fileHandle, buffer, static_cast<std::uint32_t>(count)));
-    }
+    CallInput& c = *callInput;
+    const HFILE file = c.source.fileHandle;
+    if (!Windowed(c)) return static_cast<std::int32_t>(_lread(file, buffer, static_cast<std::uint32_t>(count)));
+    FileWindow& window = c.window;
     // A read into the buffer itself (the stream lent to the sibling refills
     // it) leaves it holding other bytes: from then on the file serves all.
-    if (Overlaps(buffer, count)) window.length = 0;
+    if (Overlaps(window, buffer, count)) window.length = 0;
     std::int32_t served = 0;
     if (window.position < window.length) {
         const std::int64_t inHand = window.length - window.position;
@@ -143,7 +132,7 @@ std::int32_t FileRead(void* buffer, std::int32_t count) {
     }
     auto* rest = static_cast<std::uint8_t*>(buffer) + served;
     const std::int32_t wanted = count - served;
-    if (wanted <= kKeptReadBytes && ServeKept(rest, wanted)) {
+    if (wanted <= kKeptReadBytes && ServeKept(c, rest, wanted)) {
         window.position += wanted;
         return count;
     }
@@ -157,16 +146,16 @@ std::int32_t FileRead(void* buffer, std::int32_t count) {
     bool positioned = window.filePosition != window.position && window.position + wanted <= INT32_MAX;
     std::uint32_t got = 0xFFFFFFFFu;
     if (positioned) {
-        got = ReadFileAt(inputSource.fileHandle, rest, static_cast<std::uint32_t>(wanted), window.position);
+        got = ReadFileAt(file, rest, static_cast<std::uint32_t>(wanted), window.position);
         window.filePosition = kPositionUnknown;
         positioned = got != 0xFFFFFFFFu;
     }
     if (!positioned) {
-        if (!MoveFileToPosition()) return served;
-        got = _lread(inputSource.fileHandle, rest, static_cast<std::uint32_t>(wanted));
+        if (!MoveFileToPosition(c)) return served;
+        got = _lread(file, rest, static_cast<std::uint32_t>(wanted));
     }
     if (got == 0xFFFFFFFFu) return served > 0 ? served : -1;
-    if (wanted == kKeptReadBytes && got == static_cast<std::uint32_t>(wanted)) KeepRead(window.position, rest);
+    if (wanted == kKeptReadBytes && got == static_cast<std::uint32_t>(wanted)) KeepRead(c, window.position, rest);
     window.position += got;
     if (!positioned) window.filePosition = window.position;
     return served + static_cast<std::int32_t>(got);
@@ -177,7 +166,9 @@ std::int32_t FileSeekTo(std::int32_t offset) {
 }
 
 std::int32_t FileSeek(std::int32_t offset, std::int32_t origin) {
-    if (!Windowed()) return _llseek(inputSource.fileHandle, offset, origin);
+    CallInput& c = *callInput;
+    if (!Windowed(c)) return _llseek(c.source.fileHandle, offset, origin);
+    FileWindow& window = c.window;
     // From the start, an ordinary file can be sought to any offset but a
     // negative one.
     if (origin == 0) {
@@ -187,8 +178,8 @@ std::int32_t FileSeek(std::int32_t offset, std::int32_t origin) {
     }
     // From elsewhere the file itself answers, moved first to where the
     // reads have reached.
-    if (!MoveFileToPosition()) return -1;
-    const std::int32_t at = _llseek(inputSource.fileHandle, offset, origin);
+    if (!MoveFileToPosition(c)) return -1;
+    const std::int32_t at = _llseek(c.source.fileHandle, offset, origin);
     // On Windows a position past 2^31 - 1 comes back as its low 32 bits,
     // which read as a negative number other than -1.
     if (at != -1) window.position = window.filePosition = static_cast<std::uint32_t>(at);
@@ -196,9 +187,10 @@ std::int32_t FileSeek(std::int32_t offset, std::int32_t origin) {
 }
 
 std::int32_t ProcsRead(void* buffer, std::int32_t count) {
-    const FileIoProcs* procs = inputSource.procs;
+    const InputSource& source = Input();
+    const FileIoProcs* procs = source.procs;
     if (procs == nullptr || procs->read == nullptr) return -1;
-    return procs->read(inputSource.callerHandle, buffer, count);
+    return procs->read(source.callerHandle, buffer, count);
 }
 
 // A table without a seek procedure cannot move: every seek fails.
@@ -207,36 +199,39 @@ std::int32_t ProcsSeekTo(std::int32_t offset) {
 }
 
 std::int32_t ProcsSeek(std::int32_t offset, std::int32_t origin) {
-    const FileIoProcs* procs = inputSource.procs;
+    const InputSource& source = Input();
+    const FileIoProcs* procs = source.procs;
     if (procs == nullptr || procs->seek == nullptr) return -1;
-    return procs->seek(inputSource.callerHandle, offset, origin);
+    return procs->seek(source.callerHandle, offset, origin);
 }
 
 namespace {
 
 bool FileOpen() {
-    inputSource.fileHandle = _lopen(inputSource.path, 0x40);
-    return inputSource.fileHandle != kHfileError;
+    InputSource& source = Input();
+    source.fileHandle = _lopen(source.path, 0x40);
+    return source.fileHandle != kHfileError;
 }
 
 // One read, not repeated when short; the window starts over its bytes.
 std::int32_t FileReadHeader(std::uint8_t* header, std::int32_t capacity) {
-    const auto got = static_cast<std::int32_t>(_lread(inputSource.fileHandle, header, static_cast<std::uint32_t>(capacity)));
+    const auto got = static_cast<std::int32_t>(_lread(Input().fileHandle, header, static_cast<std::uint32_t>(capacity)));
     if (got > 0) BeginFileWindow(header, got);
     return got;
 }
 
 void FileClose() {
     EndFileWindow();
-    _lclose(inputSource.fileHandle);
+    _lclose(Input().fileHandle);
 }
 
 // The caller's open gets the library's copy of the path and two 1s it
 // passes on unchanged; exactly -1 is a failure, 0 a handle like any other.
 bool CallerOpen() {
-    const FileIoProcs* procs = inputSource.procs;
-    const std::int32_t handle = procs->open != nullptr ? procs->open(inputSource.path, 1, 1) : -1;
-    inputSource.callerHandle = handle;
+    InputSource& source = Input();
+    const FileIoProcs* procs = source.procs;
+    const std::int32_t handle = procs->open != nullptr ? procs->open(source.path, 1, 1) : -1;
+    source.callerHandle = handle;
     return handle != -1;
 }
 
@@ -249,8 +244,8 @@ std::int32_t CallerReadHeader(std::uint8_t* header, std::int32_t capacity) {
 
 // Without a close procedure the input is simply not closed here.
 void CallerClose() {
-    const FileIoProcs* procs = inputSource.procs;
-    if (procs->close != nullptr) procs->close(inputSource.callerHandle);
+    const InputSource& source = Input();
+    if (source.procs->close != nullptr) source.procs->close(source.callerHandle);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "pellux/pellux.h"
 #include "platform/platform.h"
+#include "platform/thread_storage.h"
 
 namespace plx {
 
@@ -37,8 +38,67 @@ struct InputSource {
     const FileIoProcs* procs;
 };
 
-// The input of the call in progress on this thread.
-extern constinit thread_local InputSource inputSource;
+// The file adaptor's place in an ordinary file within one call (input.cpp
+// says how the reads use it). kOther outside a call's window: every read and
+// seek goes to the file.
+struct FileWindow {
+    const std::uint8_t* bytes = nullptr;  // the file's bytes from offset 0
+    std::int32_t length = 0;              // 0: nothing served from memory
+    enum class Kind { kUnknown, kRegular, kOther } kind = Kind::kOther;
+    std::int64_t position = 0;      // where the next read starts
+    std::int64_t filePosition = 0;  // where the handle stands, or unknown after a positioned read
+    std::int32_t keptCount = 0;     // copies in the record's kept reads that belong to this window
+    std::uint32_t uses = 0;         // stamps for the copies' last use
+};
+
+// The size of the reads the file adaptor keeps copies of within a call:
+// the readers behind the header read whole sectors of this size.
+constexpr std::int32_t kKeptReadBytes = 512;
+constexpr std::int32_t kKeptReads = 8;
+struct KeptRead {
+    std::int64_t offset;    // where in the file bytes begin
+    std::uint32_t lastUse;  // the window's use stamp when it was kept or last served
+    std::uint8_t bytes[kKeptReadBytes];
+};
+
+// Everything the input of one call holds, some 4.6 KB. It is needed from
+// the start of a call to its end and never between calls, so it lives in
+// the frame of the call (InputCall), not in each thread's own storage: that
+// stays a few dozen bytes, small enough for the quick form of thread-local
+// access. Only the window's fields start initialised; the path and the
+// handles are written before they are read, and the kept reads are known by
+// the window's count alone.
+struct CallInput {
+    InputSource source;
+    FileWindow window;
+    KeptRead kept[kKeptReads];
+};
+
+// The record of the call in progress on this thread, null between calls.
+// The input procedures and the stream lent to the sibling take no context
+// argument: they find the record here.
+extern constinit PELLUX_QUICK_TLS thread_local CallInput* callInput;
+
+// The source of the call in progress.
+inline InputSource& Input() { return callInput->source; }
+
+// Holds the record of one call in the frame that opens it and makes it this
+// thread's for that span. Calls do not nest (the entry point refuses a call
+// from inside a caller's procedure before it opens one); the record in
+// place before is put back all the same, so that no exit leaves a pointer
+// into a frame that has gone.
+class InputCall {
+public:
+    InputCall() : previous_(callInput) { callInput = &record_; }
+    ~InputCall() { callInput = previous_; }
+    InputCall(const InputCall&) = delete;
+    InputCall& operator=(const InputCall&) = delete;
+    InputSource& source() { return record_.source; }
+
+private:
+    CallInput* previous_;
+    CallInput record_;
+};
 
 // Bytes read into buffer (signed). The same type the lent stream carries.
 using InputReadProc = LentInputReadProc;
@@ -47,7 +107,7 @@ using InputSeekToProc = std::int32_t (*)(std::int32_t offset);
 // Seeks by offset from origin (0 start, 1 current, 2 end); new position or -1.
 using InputSeekProc = LentInputSeekProc;
 
-// One kind of input, over inputSource. open answers false when the input
+// One kind of input, over the call's source. open answers false when the input
 // cannot be opened; readHeader reads the header buffer once (at most
 // capacity bytes; 0 or less when nothing came); close gives the input back.
 // read, seekTo and seek serve the readers behind the header. A memory block
@@ -62,9 +122,9 @@ struct InputProcedures {
     InputSeekProc seek;
 };
 
-// The file at inputSource.path, through the file services.
+// The file at the source's path, through the file services.
 extern const InputProcedures kFileInput;
-// The caller's FileIoProcs (inputSource.procs) and the handle its open gave.
+// The caller's FileIoProcs (the source's procs) and the handle its open gave.
 extern const InputProcedures kCallerInput;
 // A memory block.
 extern const InputProcedures kBlockInput;
@@ -74,15 +134,12 @@ extern const InputProcedures kBlockInput;
 // the reads that fall on them are served from there. kFileInput's
 // readHeader and close call them.
 void BeginFileWindow(const std::uint8_t* bytes, std::int32_t length);
-// The size of the reads the file adaptor keeps copies of within a call:
-// the readers behind the header read whole sectors of this size.
-constexpr std::int32_t kKeptReadBytes = 512;
 void EndFileWindow();
 std::int32_t FileRead(void* buffer, std::int32_t count);
 std::int32_t FileSeekTo(std::int32_t offset);
 std::int32_t FileSeek(std::int32_t offset, std::int32_t origin);
 
-// The adaptors over the caller's FileIoProcs and inputSource.callerHandle.
+// The adaptors over the caller's FileIoProcs and the source's callerHandle.
 std::int32_t ProcsRead(void* buffer, std::int32_t count);
 std::int32_t ProcsSeekTo(std::int32_t offset);
 std::int32_t ProcsSeek(std::int32_t offset, std::int32_t origin);

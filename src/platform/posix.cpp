@@ -2,6 +2,7 @@
 // POSIX stand-ins for the Windows file, memory and module services.
 #include "platform/platform.h"
 #include "platform/sanitizers.h"
+#include "platform/thread_storage.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -207,8 +208,8 @@ std::atomic<std::uint32_t> placesGiven{0};
 
 // This thread's place (1-based; 0 until its first call), and the latest
 // block of the kept size handed out on this thread.
-thread_local std::uint32_t ownPlace = 0;
-thread_local void* lentBlock = nullptr;
+PELLUX_QUICK_TLS thread_local std::uint32_t ownPlace = 0;
+PELLUX_QUICK_TLS thread_local void* lentBlock = nullptr;
 
 KeptPlace& OwnPlace() {
     if (ownPlace == 0) ownPlace = placesGiven.fetch_add(1, std::memory_order_relaxed) % kKeptPlaces + 1;

@@ -16,7 +16,7 @@ struct SummaryCache {
 };
 
 // Per thread, as the calls it serves may run on several threads at once.
-thread_local SummaryCache summaryCache;
+PELLUX_QUICK_TLS thread_local SummaryCache summaryCache;
 
 constexpr bool IsOddControl(std::uint8_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
 
