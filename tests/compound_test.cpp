@@ -1068,6 +1068,21 @@ TEST(EntryPoint, WalksThatComeBackToTheSameSectorsAnswerTheSameByPath) {
     EXPECT_EQ(IdentifyAsFile(cutShort.bytes), (Result{21, 4})) << "a sector cut short, read after two others";
 }
 
+// The kept copies of a call's sector reads live in the call's frame, where
+// the next call on the thread finds the same bytes again: only the call
+// that read them may be served from them. Two files of one layout whose
+// walks read the same sectors, one with "Book" where the other has none.
+TEST(EntryPoint, OneCallsSectorsNeverServeTheNext) {
+    const CompoundFile book = SiblingChain(300, 200, true);
+    const CompoundFile none = SiblingChain(300, 0, true);
+    ASSERT_EQ(book.bytes.size(), none.bytes.size());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(IdentifyAsFile(book.bytes), (Result{21, 4}));
+        EXPECT_NE(IdentifyAsFile(none.bytes).code, 21);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Real files
 

@@ -8,6 +8,7 @@
 
 #include "frame/context.h"
 #include "frame/header_guard.h"
+#include "frame/input.h"
 #include "pellux/pellux.h"
 #include "support/memory_file.h"
 #include "support/recognise.h"
@@ -183,6 +184,63 @@ TEST_F(Procs, PathsMustFitThreeHundredBytesWithTheTerminator) {
         EXPECT_EQ(version, 9u);
         EXPECT_EQ(pellux(tooLong.c_str(), 0, &version), PELLUX_ERR_OPEN);
     }
+}
+
+// A file call's input record lives in the call's frame and is reached
+// through a pointer of the thread's: every way out of a call must leave no
+// pointer behind into a frame that has gone.
+TEST_F(Procs, NoWayOutOfAFileCallLeavesItsInputRecordBehind) {
+    TempFile text(Bytes("plain text\r\n"));
+    TempFile empty(Bytes{});
+    const std::string tooLong(300, 'p');
+    FileIoProcs noOpen = procs;
+    noOpen.open = nullptr;
+    struct Row {
+        const char* why;
+        const char* path;
+        const FileIoProcs* procs;
+        std::int32_t expected;
+    };
+    const Row rows[] = {
+        {"recognised by path", text.path(), nullptr, 1},
+        {"no such file", "no/such/file", nullptr, PELLUX_ERR_OPEN},
+        {"an empty file", empty.path(), nullptr, PELLUX_ERR_READ},
+        {"a path too long", tooLong.c_str(), nullptr, PELLUX_ERR_OPEN},
+        {"the caller's table has no open", "x", &noOpen, PELLUX_ERR_OPEN},
+        {"the caller's first read gives nothing", "x", &procs, PELLUX_ERR_READ},
+    };
+    for (const Row& row : rows) {
+        std::uint32_t version = 9;
+        EXPECT_EQ(PelluxFile(row.path, 0, &version, row.procs), row.expected) << row.why;
+        EXPECT_EQ(callInput, nullptr) << row.why;
+    }
+}
+
+// A call refused from inside a procedure leaves the outer call's record in
+// place, so that the outer call's reads go on through it.
+struct RecordSeenByANestedCall {
+    static inline PelluxReadProc read = nullptr;
+    static inline const CallInput* before = nullptr;
+    static inline const CallInput* after = nullptr;
+    static std::int32_t PELLUX_CALL Read(std::int32_t handle, void* buffer, std::int32_t count) {
+        before = callInput;
+        std::uint32_t version = 0;
+        PelluxFile("any/name", 0, &version, nullptr);
+        after = callInput;
+        return read(handle, buffer, count);
+    }
+};
+
+TEST_F(Procs, ARefusedCallLeavesTheOuterCallsInputRecordInPlace) {
+    MemoryFile text(Bytes("plain text\r\n"));
+    FileIoProcs table = *text.procs();
+    RecordSeenByANestedCall::read = table.read;
+    table.read = RecordSeenByANestedCall::Read;
+    std::uint32_t version = kUntouched;
+    EXPECT_EQ(PelluxFile("any/name", 0, &version, &table), 1);
+    EXPECT_NE(RecordSeenByANestedCall::before, nullptr);
+    EXPECT_EQ(RecordSeenByANestedCall::after, RecordSeenByANestedCall::before);
+    EXPECT_EQ(callInput, nullptr);
 }
 
 TEST(PelluxBlock, AnEmptyBlockIsExamined) {
