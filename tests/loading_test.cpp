@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <thread>
 
 #include "pellux/pellux.h"
 
@@ -15,7 +14,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <cstring>
+#include <thread>
 #endif
 
 namespace {

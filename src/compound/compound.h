@@ -66,7 +66,8 @@ struct FatCache {
 
 struct LargeProbeBuffers;
 
-// What the stream classification needs of the file.
+// What the directory walk and the stream classification need of the file,
+// and where the walk stands. One probe's own, in its frame.
 struct CompoundFileInfo {
     std::int32_t firstDirectorySector;  // header offset 48
     std::int32_t firstMiniFatSector;    // header offset 60

@@ -44,10 +44,10 @@ bool StartsWith(const std::uint8_t* bytes, const char* literal, std::uint32_t co
     return CompareBytes(bytes, reinterpret_cast<const std::uint8_t*>(literal), count) == 0;
 }
 
-// Fills the probe's streamContent with up to 8 mini sectors of the stream starting at
-// mini sector start; false when a read comes up short. Reading stops early,
-// and true is answered, when the stream's chain or the mini stream's chain
-// ends first.
+// Fills the probe's streamContent with up to 8 mini sectors of the stream
+// starting at mini sector start; false when a read comes up short. Reading
+// stops early, and true is answered, when the stream's chain or the mini
+// stream's chain ends first.
 bool ReadMiniStream(std::int32_t start, std::int32_t size, InputSeekToProc seekTo, InputReadProc read,
                     const CompoundFileInfo* info) {
     const std::int32_t s = size < kMaxMiniStreamBytesRead ? size : kMaxMiniStreamBytesRead;

@@ -54,7 +54,7 @@ struct FileWindow {
 // The size of the reads the file adaptor keeps copies of within a call:
 // the readers behind the header read whole sectors of this size.
 constexpr std::int32_t kKeptReadBytes = 512;
-constexpr std::int32_t kKeptReads = 8;
+constexpr std::int32_t kKeptReads = 8;  // input.cpp says why eight
 struct KeptRead {
     std::int64_t offset;    // where in the file bytes begin
     std::uint32_t lastUse;  // the window's use stamp when it was kept or last served
@@ -64,8 +64,8 @@ struct KeptRead {
 // Everything the input of one call holds, some 4.6 KB. It is needed from
 // the start of a call to its end and never between calls, so it lives in
 // the frame of the call (InputCall), not in each thread's own storage: that
-// stays a few dozen bytes, small enough for the quick form of thread-local
-// access. Only the window's fields start initialised; the path and the
+// stays about a hundred bytes, small enough for the quick form of
+// thread-local access (platform/thread_storage.h). Only the window's fields start initialised; the path and the
 // handles are written before they are read, and the kept reads are known by
 // the window's count alone.
 struct CallInput {
