@@ -65,9 +65,9 @@ struct KeptRead {
 // the start of a call to its end and never between calls, so it lives in
 // the frame of the call (InputCall), not in each thread's own storage: that
 // stays about a hundred bytes, small enough for the quick form of
-// thread-local access (platform/thread_storage.h). Only the window's fields start initialised; the path and the
-// handles are written before they are read, and the kept reads are known by
-// the window's count alone.
+// thread-local access (platform/thread_storage.h). Only the window's
+// fields start initialised; the path and the handles are written before
+// they are read, and the kept reads are known by the window's count alone.
 struct CallInput {
     InputSource source;
     FileWindow window;

@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: BSD-2-Clause */
 // How the library's few thread-local records are reached.
 //
-// PELLUX_QUICK_TLS marks every thread-local record of the library. On an
-// ELF system the records take the initial-exec model: an access is one load
+// PELLUX_QUICK_TLS marks every thread-local record of the library. With
+// glibc the records take the initial-exec model: an access is one load
 // at a fixed offset from the thread pointer, where the model a shared
 // object gets by default calls __tls_get_addr on every function's first
 // access (each recogniser's one lookup of the recognition context; about a
@@ -17,11 +17,14 @@
 // call's large state lives in its frame (CallInput in frame/input.h) or
 // in the compound probe's claimed buffers.
 //
-// Windows (mingw) emulates thread_local and has no such models: the macro
-// is empty there, as on systems that are not ELF.
+// Other C libraries keep no such surplus (musl refuses to dlopen a library
+// with initial-exec records at all), and Windows (mingw) emulates
+// thread_local and has no such models: the macro is empty there.
 #pragma once
 
-#if defined(__ELF__)
+#include <cstddef>  // defines __GLIBC__ where the C library is glibc, whatever was included before
+
+#if defined(__ELF__) && defined(__GLIBC__)
 #define PELLUX_QUICK_TLS __attribute__((tls_model("initial-exec")))
 #else
 #define PELLUX_QUICK_TLS
