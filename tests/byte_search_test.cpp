@@ -55,8 +55,8 @@ struct Density {
 
 constexpr Density Densities[] = {{"none", 0}, {"rare", 2}, {"some", 24}, {"dense", 160}};
 
-// Sizes around the 16- and 64-byte blocks and a full header.
-constexpr std::int32_t Sizes[] = {1, 2, 15, 16, 17, 63, 64, 65, 66, 127, 129, 200, 1000, 4096};
+// Sizes around the 16-, 32- and 64-byte blocks and a full header.
+constexpr std::int32_t Sizes[] = {1, 2, 15, 16, 17, 31, 33, 63, 64, 65, 66, 96, 97, 127, 129, 200, 1000, 4096};
 
 TEST(ByteSearch, LeadStopsMatchAPlainSearch) {
     std::mt19937 random(7);
@@ -116,9 +116,12 @@ TEST(ByteSearch, PairStopsMatchAPlainSearch) {
                 const std::int32_t to = size - 1 - static_cast<std::int32_t>(random() % 2);
                 if (to < 0) continue;
                 Follow(random, search::PairStops(b.view(), to, {0x14, 0x0D}, {'.', '.'}), matches, b, to);
-                // The dot pair alone, every lane compared.
+                // One pair alone, every lane compared: a doubled byte and two different ones.
                 Follow(random, search::OnePairStops(b.view(), to, {'.', '.'}),
                        [](const std::uint8_t* p, std::int32_t k) { return p[k] == '.' && p[k + 1] == '.'; }, b, to);
+                Follow(random, search::OnePairStops(b.view(), to, {0x14, 0x0D}),
+                       [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x14 && p[k + 1] == 0x0D; }, b,
+                       to);
             }
         }
     }
@@ -203,6 +206,44 @@ TEST(ByteSearch, ALeadStopsAssignedAnewForgetsTheOldLead) {
 }
 
 #if defined(PELLUX_SCAN_BLOCKS)
+// The searches that run at either width find the same 64 bytes and the
+// same marks in them at 16 bytes a block as at the widest blocks the
+// processor runs (the same width, where it runs no wider), from every
+// start: the seams of the 32-byte blocks fall inside the 16-byte ones'.
+template <typename BlockAt>
+void ExpectWidthsAgree(const Bytes& b, const BlockAt& test, std::int32_t to, const char* name) {
+    static_assert(search::AnyWidth<BlockAt>);
+    const std::uint8_t* p = b.data.get();
+    for (std::int32_t k = 0; k <= to; ++k) {
+        const search::Marks64 narrow = search::FirstMarks64::Run<search::Narrow>(&test, &test, p, k, to);
+        const search::Marks64 widest = search::FindMarks64(test, test, p, k, to);
+        ASSERT_EQ(widest.at, narrow.at) << name << " from " << k << " to " << to;
+        ASSERT_EQ(widest.marks, narrow.marks) << name << " from " << k << " to " << to;
+    }
+}
+
+TEST(ByteSearch, BothBlockWidthsFindTheSameMarks) {
+    std::mt19937 random(19);
+    const search::OnePair dots{{'.', '.'}};
+    const search::OnePair lineEnd{{0x14, 0x0D}};
+    const search::EitherPair pairs{{0x14, 0x0D}, {'.', '.'}};
+    const search::LeadThen<search::OneOf<2>> escapes{0x1B, {{'[', 0x1B}}};
+    for (const Density& d : Densities) {
+        for (const std::int32_t size : Sizes) {
+            for (int round = 0; round < 4; ++round) {
+                SCOPED_TRACE(d.name);
+                const Bytes b = Make(random, size, {0x14, 0x0D, '.', 0x1B, '['}, d.chance);
+                const std::int32_t to = size - 1;
+                if (to < 0) continue;
+                ExpectWidthsAgree(b, dots, to, "dot pair");
+                ExpectWidthsAgree(b, lineEnd, to, "14 0D");
+                ExpectWidthsAgree(b, pairs, to, "either pair");
+                ExpectWidthsAgree(b, escapes, to, "lead and follower");
+            }
+        }
+    }
+}
+
 // InRange moves the range down to 0 and lets the bytes below it wrap past
 // its top: the edges of the byte values are where that could go wrong.
 TEST(ByteSearch, InRangeMarksExactlyTheBytesOfItsRange) {

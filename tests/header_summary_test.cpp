@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The header summary against a byte-by-byte reading of the same facts: at
-// every length across the 16-byte blocks, with the byte of interest at the
-// first and the last position and at the seams between blocks.
+// The header summary against a byte-by-byte reading of the same facts, by
+// 16-byte blocks and by the widest the processor runs: at every length
+// across the blocks, with the byte of interest at the first and the last
+// position and at the seams between blocks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,12 +54,24 @@ HeaderSummary Actual(const std::vector<std::uint8_t>& b) {
     return s;
 }
 
+// The same bytes by 16-byte blocks, where the processor runs wider ones
+// (and Summary() takes those).
+HeaderSummary ActualNarrow(const std::vector<std::uint8_t>& b) {
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[b.size()]);
+    if (!b.empty()) std::memcpy(buffer.get(), b.data(), b.size());
+    return SummariseBytes(b.empty() ? nullptr : buffer.get(), static_cast<std::int32_t>(b.size()), true);
+}
+
 void ExpectSame(const std::vector<std::uint8_t>& b, const std::string& what) {
-    const HeaderSummary want = Expected(b), got = Actual(b);
-    EXPECT_EQ(got.highest, want.highest) << what;
-    EXPECT_EQ(got.oddControl, want.oddControl) << what;
-    EXPECT_EQ(got.lineStartDot, want.lineStartDot) << what;
-    EXPECT_EQ(got.rulerStart, want.rulerStart) << what;
+    const HeaderSummary want = Expected(b);
+    for (const bool narrow : {false, true}) {
+        const HeaderSummary got = narrow ? ActualNarrow(b) : Actual(b);
+        const std::string how = what + (narrow ? ", 16-byte blocks" : ", widest blocks");
+        EXPECT_EQ(got.highest, want.highest) << how;
+        EXPECT_EQ(got.oddControl, want.oddControl) << how;
+        EXPECT_EQ(got.lineStartDot, want.lineStartDot) << how;
+        EXPECT_EQ(got.rulerStart, want.rulerStart) << how;
+    }
 }
 
 const std::string kRuler = std::string("L").append(21, '.');  // the shortest run that counts

@@ -33,6 +33,18 @@
 #define PELLUX_SCAN_BLOCKS 1
 #endif
 
+// 32-byte blocks where the processor has AVX2, chosen when the library
+// first asks: 64-bit x86 with GCC or clang, whose target attributes compile
+// one function for AVX2 in a build for the SSE2 baseline. (Not the 32-bit
+// DLL: its stack is not kept aligned for 32-byte spills.) A build with
+// PELLUX_NO_WIDE_SCANS (cmake -DPELLUX_WIDE_SCANS=OFF) takes the 16-byte
+// blocks everywhere, so their answers can be checked on an AVX2 machine.
+#if defined(PELLUX_SCAN_BLOCKS) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(_WIN32) && !defined(PELLUX_NO_WIDE_SCANS)
+#include <immintrin.h>
+#define PELLUX_WIDE_SCANS 1
+#endif
+
 namespace plx {
 namespace search {
 
@@ -95,6 +107,108 @@ inline std::uint64_t MarksOf64(BlockAt blockAt, const std::uint8_t* at) {
     if (Mask(Or(Or(m0, m1), Or(m2, m3))) == 0) return 0;
     return Lanes(m0) | Lanes(m1) << 16 | Lanes(m2) << 32 | Lanes(m3) << 48;
 }
+
+// The block operations of a kernel written once for either width: a
+// function template over Ops, run by RunWidest below. Narrow is the 16-byte
+// blocks above, Wide 32 bytes; both name the same operations.
+struct Narrow {
+    using Block = search::Block;
+    static constexpr std::int32_t kBytes = kBlockBytes;
+    static Block Load(const std::uint8_t* p) { return search::Load(p); }
+    static Block Splat(std::uint8_t v) { return search::Splat(v); }
+    static Block Equal(Block v, std::uint8_t b) { return search::Equal(v, b); }
+    static Block Or(Block a, Block b) { return search::Or(a, b); }
+    static Block And(Block a, Block b) { return search::And(a, b); }
+    static Block Max(Block a, Block b) { return search::Max(a, b); }
+    static Block Min(Block a, Block b) { return search::Min(a, b); }
+    static Block Zero() { return search::Zero(); }
+    // Whether any lane is below limit.
+    static bool AnyBelow(Block v, std::uint8_t limit) { return search::AnyNonZero(search::BelowBy(v, limit)); }
+    // Whether any lane of marks is set.
+    static bool Any(Block marks) { return search::Mask(marks) != 0; }
+    // The block's marks as the low kBytes bits of a wider mask.
+    static std::uint64_t Lanes(Block m) { return search::Lanes(m); }
+    // The largest byte of the block.
+    static std::uint8_t Highest(Block v) {
+        std::uint8_t lanes[kBytes];
+        search::Store(v, lanes);
+        std::uint8_t highest = 0;
+        for (const std::uint8_t c : lanes) highest = c > highest ? c : highest;
+        return highest;
+    }
+};
+
+#if defined(PELLUX_WIDE_SCANS)
+#define PELLUX_AVX2 __attribute__((target("avx2")))
+
+// A 32-byte block, in a struct larger than the vector so that every
+// function takes and gives it in memory: a kernel's wide instance that is
+// compiled on its own (where nothing is inlined, as without optimisation)
+// calls these AVX2 functions without being one, and a bare 32-byte vector
+// would travel in a register on one side of the call and in memory on the
+// other.
+struct WideBlock {
+    __m256i v;
+    std::uint8_t inMemory;
+};
+
+struct Wide {
+    using Block = WideBlock;
+    static constexpr std::int32_t kBytes = 32;
+    PELLUX_AVX2 static Block Of(__m256i v) { return Block{v, 0}; }
+    PELLUX_AVX2 static Block Load(const std::uint8_t* p) {
+        return Of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    }
+    PELLUX_AVX2 static Block Splat(std::uint8_t v) { return Of(_mm256_set1_epi8(static_cast<char>(v))); }
+    PELLUX_AVX2 static Block Equal(Block v, std::uint8_t b) {
+        return Of(_mm256_cmpeq_epi8(v.v, _mm256_set1_epi8(static_cast<char>(b))));
+    }
+    PELLUX_AVX2 static Block Or(Block a, Block b) { return Of(_mm256_or_si256(a.v, b.v)); }
+    PELLUX_AVX2 static Block And(Block a, Block b) { return Of(_mm256_and_si256(a.v, b.v)); }
+    PELLUX_AVX2 static Block Max(Block a, Block b) { return Of(_mm256_max_epu8(a.v, b.v)); }
+    PELLUX_AVX2 static Block Min(Block a, Block b) { return Of(_mm256_min_epu8(a.v, b.v)); }
+    PELLUX_AVX2 static Block Zero() { return Of(_mm256_setzero_si256()); }
+    PELLUX_AVX2 static bool AnyBelow(Block v, std::uint8_t limit) {
+        const __m256i below = _mm256_subs_epu8(_mm256_set1_epi8(static_cast<char>(limit)), v.v);
+        return _mm256_testz_si256(below, below) == 0;
+    }
+    PELLUX_AVX2 static bool Any(Block marks) { return _mm256_movemask_epi8(marks.v) != 0; }
+    PELLUX_AVX2 static std::uint64_t Lanes(Block m) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(m.v));
+    }
+    PELLUX_AVX2 static std::uint8_t Highest(Block v) {
+        const __m128i halves = _mm_max_epu8(_mm256_castsi256_si128(v.v), _mm256_extracti128_si256(v.v, 1));
+        return Narrow::Highest(halves);
+    }
+};
+
+// Whether this processor runs the 32-byte blocks; asked once.
+inline bool WideBlocksRun() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+
+// Kernel::Run<Wide> compiled for AVX2: every call in it is inlined here,
+// where the AVX2 operations may be, so the kernel itself needs no attribute.
+template <typename Kernel, typename... Args>
+__attribute__((target("avx2"), flatten, noinline)) auto RunWide(Args... args) {
+    return Kernel::template Run<Wide>(args...);
+}
+#undef PELLUX_AVX2
+#endif
+
+// Kernel::Run<Ops>(args...) with the widest blocks this processor runs.
+// Kernel is a struct with a static member function template Run over Ops.
+template <typename Kernel, typename... Args>
+inline auto RunWidest(Args... args) {
+#if defined(PELLUX_WIDE_SCANS)
+    if (WideBlocksRun()) return RunWide<Kernel>(args...);
+#endif
+    return Kernel::template Run<Narrow>(args...);
+}
 #endif
 
 // What a block test's marks are. Exact: blockAt marks the positions
@@ -118,6 +232,46 @@ constexpr Marks MarksKindOf() {
 }
 
 #if defined(PELLUX_SCAN_BLOCKS)
+// A block test that the searches may run at either width has a member
+// template Mark<Ops>(at) besides its 16-byte operator()(at).
+template <typename BlockAt>
+concept AnyWidth = requires(const BlockAt& t, const std::uint8_t* at) { t.template Mark<Narrow>(at); };
+
+// What blockAt marks among the Ops::kBytes bytes from at.
+template <typename Ops, typename BlockAt>
+inline typename Ops::Block BlockOf(const BlockAt& blockAt, const std::uint8_t* at) {
+    if constexpr (AnyWidth<BlockAt>) {
+        return blockAt.template Mark<Ops>(at);
+    } else {
+        return blockAt(at);
+    }
+}
+
+// The bytes equal to b among the 64 from at, as bits from at.
+template <typename Ops>
+inline std::uint64_t EqualOf64(const std::uint8_t* at, std::uint8_t b) {
+    std::uint64_t marks = 0;
+    for (std::int32_t k = 0; k < 64; k += Ops::kBytes) marks |= Ops::Lanes(Ops::Equal(Ops::Load(at + k), b)) << k;
+    return marks;
+}
+
+// MarksOf64 at the width of Ops. A block test may answer for 64 bytes at
+// once (Marks64<Ops>(at)), where its marks are quicker found as bit masks.
+template <typename Ops, typename BlockAt>
+inline std::uint64_t MarksOf64By(const BlockAt& blockAt, const std::uint8_t* at) {
+    static_assert(Ops::kBytes == 16 || Ops::kBytes == 32);
+    if constexpr (requires { blockAt.template Marks64<Ops>(at); }) {
+        return blockAt.template Marks64<Ops>(at);
+    } else if constexpr (Ops::kBytes == 16) {
+        return MarksOf64(blockAt, at);
+    } else {
+        const typename Ops::Block m0 = BlockOf<Ops>(blockAt, at);
+        const typename Ops::Block m1 = BlockOf<Ops>(blockAt, at + 32);
+        if (!Ops::Any(Ops::Or(m0, m1))) return 0;
+        return Ops::Lanes(m0) | Ops::Lanes(m1) << 32;
+    }
+}
+
 // The marks from base on that matchesAt accepts: all of them when blockAt
 // is exact.
 template <typename BlockAt, typename MatchesAt>
@@ -135,6 +289,38 @@ inline std::uint64_t KeptMarks(const MatchesAt& matchesAt, const std::uint8_t* p
         (void)p;
         (void)base;
         return marks;
+    }
+}
+
+// The first 64 bytes from k on, while 64 are left below to, in which
+// blockAt and matchesAt keep a mark: where they start, and the kept marks
+// (0 when no such 64 bytes were found, at the first position not looked at).
+struct Marks64 {
+    std::int32_t at;
+    std::uint64_t marks;
+};
+
+struct FirstMarks64 {
+    template <typename Ops, typename BlockAt, typename MatchesAt>
+    static Marks64 Run(const BlockAt* blockAt, const MatchesAt* matchesAt, const std::uint8_t* p, std::int32_t k,
+                       std::int32_t to) {
+        for (; k + 64 <= to; k += 64) {
+            const std::uint64_t marks = KeptMarks<BlockAt>(*matchesAt, p, k, MarksOf64By<Ops>(*blockAt, p + k));
+            if (marks != 0) return {k, marks};
+        }
+        return {k, 0};
+    }
+};
+
+// FirstMarks64 at the widest blocks that blockAt and the processor run.
+template <typename BlockAt, typename MatchesAt>
+inline Marks64 FindMarks64(const BlockAt& blockAt, const MatchesAt& matchesAt, const std::uint8_t* p,
+                           std::int32_t k, std::int32_t to) {
+    if (k + 64 > to) return {k, 0};
+    if constexpr (AnyWidth<BlockAt>) {
+        return RunWidest<FirstMarks64>(&blockAt, &matchesAt, p, k, to);
+    } else {
+        return FirstMarks64::Run<Narrow>(&blockAt, &matchesAt, p, k, to);
     }
 }
 #endif
@@ -193,10 +379,9 @@ public:
 private:
     std::int32_t LookFrom(std::int32_t k) {
 #if defined(PELLUX_SCAN_BLOCKS)
-        for (; k + 64 <= to_; k += 64) {
-            const std::uint64_t marks = Kept(k, MarksOf64(blockAt_, p_ + k));
-            if (marks != 0) return Hold(k, k + 64, marks);
-        }
+        const Marks64 found = FindMarks64(blockAt_, matchesAt_, p_, k, to_);
+        if (found.marks != 0) return Hold(found.at, found.at + 64, found.marks);
+        k = found.at;
         // Fewer than 64 bytes are left: all of them at once.
         const std::int32_t from = k;
         std::uint64_t mask = 0;
@@ -249,7 +434,11 @@ struct LeadThen {
     std::uint8_t lead;
     Follows follows;
 #if defined(PELLUX_SCAN_BLOCKS)
-    Block operator()(const std::uint8_t* at) const { return Equal(Load(at), lead); }
+    template <typename Ops>
+    typename Ops::Block Mark(const std::uint8_t* at) const {
+        return Ops::Equal(Ops::Load(at), lead);
+    }
+    Block operator()(const std::uint8_t* at) const { return Mark<Narrow>(at); }
 #endif
     bool operator()(const std::uint8_t* p, std::int32_t k) const { return p[k] == lead && follows(p[k + 1]); }
 };
@@ -377,10 +566,12 @@ struct EitherPair {
     BytePair a;
     BytePair b;
 #if defined(PELLUX_SCAN_BLOCKS)
-    Block operator()(const std::uint8_t* at) const {
-        const Block v = Load(at);
-        return Or(Equal(v, a.first), Equal(v, b.first));
+    template <typename Ops>
+    typename Ops::Block Mark(const std::uint8_t* at) const {
+        const typename Ops::Block v = Ops::Load(at);
+        return Ops::Or(Ops::Equal(v, a.first), Ops::Equal(v, b.first));
     }
+    Block operator()(const std::uint8_t* at) const { return Mark<Narrow>(at); }
 #endif
     bool operator()(const std::uint8_t* p, std::int32_t k) const {
         return (p[k] == a.first && p[k + 1] == a.second) || (p[k] == b.first && p[k + 1] == b.second);
@@ -400,8 +591,22 @@ struct OnePair {
     static constexpr Marks kMarks = Marks::Exact;
     BytePair pair;
 #if defined(PELLUX_SCAN_BLOCKS)
-    Block operator()(const std::uint8_t* at) const {
-        return And(Equal(Load(at), pair.first), Equal(Load(at + 1), pair.second));
+    template <typename Ops>
+    typename Ops::Block Mark(const std::uint8_t* at) const {
+        return Ops::And(Ops::Equal(Ops::Load(at), pair.first), Ops::Equal(Ops::Load(at + 1), pair.second));
+    }
+    Block operator()(const std::uint8_t* at) const { return Mark<Narrow>(at); }
+    // The second bytes as a mask moved down by one: one comparison a block
+    // for each byte of the pair (one in all for a doubled byte), where the
+    // blocks at at + 1 would be loaded again, across cache lines as often.
+    // Byte at + 64 is the second of the last: it is below to.
+    template <typename Ops>
+    std::uint64_t Marks64(const std::uint8_t* at) const {
+        const std::uint64_t first = EqualOf64<Ops>(at, pair.first);
+        if (first == 0) return 0;
+        const std::uint64_t second = pair.second == pair.first ? first : EqualOf64<Ops>(at, pair.second);
+        const std::uint64_t last = at[64] == pair.second ? std::uint64_t{1} << 63 : 0;
+        return first & (second >> 1 | last);
     }
 #endif
     bool operator()(const std::uint8_t* p, std::int32_t k) const {

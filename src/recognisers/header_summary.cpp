@@ -100,95 +100,112 @@ inline void NoteLinesIn64(HeaderSummary& s, const std::uint8_t* p, std::int32_t 
     }
 }
 
-// A block into the running highest byte and stray controls; the LFs among
-// them as a bit mask.
+// Blocks into the running highest byte and stray controls; the LFs among
+// them as a bit mask. Ops is the block width (see search::RunWidest).
+template <typename Ops>
 struct BlockSummary {
-    search::Block highest = search::Zero();
+    using Block = typename Ops::Block;
+    Block highest = Ops::Zero();
     // The lowest byte seen once tab, LF and CR are read as FF: below 0x20
     // exactly when a stray control was seen. One Min a block keeps it,
     // where a mark of stray controls would take a subtraction and a mask
     // on top.
-    search::Block lowest = search::Splat(0xFF);
+    Block lowest = Ops::Splat(0xFF);
 
     std::uint64_t add(const std::uint8_t* at) {
-        using namespace search;
-        const Block v = Load(at);
-        highest = Max(highest, v);
-        const Block isLf = Equal(v, 0x0A);
+        const Block v = Ops::Load(at);
+        highest = Ops::Max(highest, v);
+        const Block isLf = Ops::Equal(v, 0x0A);
         // 09 and 0D are the bytes that read 0D with bit 2 set.
-        const Block allowed = Or(isLf, Equal(Or(v, Splat(0x04)), 0x0D));
-        lowest = Min(lowest, Or(v, allowed));
-        return Lanes(isLf);
+        const Block allowed = Ops::Or(isLf, Ops::Equal(Ops::Or(v, Ops::Splat(0x04)), 0x0D));
+        lowest = Ops::Min(lowest, Ops::Or(v, allowed));
+        return Ops::Lanes(isLf);
     }
     // add() once a stray control has been seen, when only the highest byte
     // can still change.
     std::uint64_t addPastStrayControl(const std::uint8_t* at) {
-        using namespace search;
-        const Block v = Load(at);
-        highest = Max(highest, v);
-        return Lanes(Equal(v, 0x0A));
+        const Block v = Ops::Load(at);
+        highest = Ops::Max(highest, v);
+        return Ops::Lanes(Ops::Equal(v, 0x0A));
     }
-    bool oddControl() const { return search::AnyNonZero(search::BelowBy(lowest, 0x20)); }
-    bool sawFf() const { return search::Mask(search::Equal(highest, 0xFF)) != 0; }
+    bool oddControl() const { return Ops::AnyBelow(lowest, 0x20); }
+    bool sawFf() const { return Ops::Any(Ops::Equal(highest, 0xFF)); }
     void into(HeaderSummary& s) const {
-        std::uint8_t lanes[search::kBlockBytes];
-        search::Store(highest, lanes);
-        for (const std::uint8_t c : lanes) {
-            if (c > s.highest) s.highest = c;
-        }
+        const std::uint8_t c = Ops::Highest(highest);
+        if (c > s.highest) s.highest = c;
         s.oddControl = oddControl();
+    }
+};
+
+// The LFs of the 64 bytes at at as one mask, each block read by add.
+template <typename Ops, typename Add>
+inline std::uint64_t LfsOf64(const std::uint8_t* at, Add add) {
+    std::uint64_t lfs = 0;
+    for (std::int32_t b = 0; b < 64; b += Ops::kBytes) lfs |= add(at + b) << b;
+    return lfs;
+}
+
+struct SummaryBlocks {
+    // 64 bytes at a time, then a block at a time at the end; what is left
+    // is for the bytes one at a time. Binary data settles the byte facts
+    // within a few hundred bytes (a stray control first, as a rule, then an
+    // FF); behind that the line starts are found by memchr for the first
+    // few LFs, then by a search for an LF followed by a ruler mark. Answers
+    // how far the blocks went.
+    template <typename Ops>
+    static std::int32_t Run(HeaderSummary* summary, const std::uint8_t* p, std::int32_t n) {
+        HeaderSummary& s = *summary;
+        std::int32_t k = 0;
+        BlockSummary<Ops> blocks;
+        const auto all64 = [&](std::int32_t at) {
+            NoteLinesIn64(s, p, at, n, LfsOf64<Ops>(p + at, [&](const std::uint8_t* b) { return blocks.add(b); }));
+        };
+        // Every fact from every block until a stray control is seen (in
+        // binary data, within the first 64 bytes nearly always; in text,
+        // never): after the first 64 bytes, 128 a look until then, as text
+        // takes all of them.
+        if (k + 64 <= n) {
+            all64(k);
+            k += 64;
+        }
+        for (; k + 128 <= n && !blocks.oddControl(); k += 128) {
+            all64(k);
+            all64(k + 64);
+        }
+        if (k + 64 <= n && !blocks.oddControl()) {
+            all64(k);
+            k += 64;
+        }
+        // Then the highest byte alone, until an FF settles that as well.
+        // (Short of a stray control, no 64 bytes are left for this.)
+        for (; k + 64 <= n && !blocks.sawFf(); k += 64) {
+            NoteLinesIn64(s, p, k, n, LfsOf64<Ops>(p + k, [&](const std::uint8_t* b) {
+                              return blocks.addPastStrayControl(b);
+                          }));
+        }
+        if (blocks.oddControl() && blocks.sawFf()) {
+            blocks.into(s);
+            NoteLinesFrom(s, p, k, n);
+            return n;
+        }
+        for (; k + Ops::kBytes <= n; k += Ops::kBytes) NoteLinesIn64(s, p, k, n, blocks.add(p + k));
+        blocks.into(s);
+        return k;
     }
 };
 #endif
 
-HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
+}  // namespace
+
+HeaderSummary SummariseBytes(const std::uint8_t* p, std::int32_t n, bool narrow) {
     HeaderSummary s;
     if (p == nullptr || n <= 0) return s;
     NoteLineStart(s, p, 0, n);
     std::int32_t k = 0;
 #if defined(PELLUX_SCAN_BLOCKS)
-    // 64 bytes at a time, then 16 at the end, and behind them the bytes one
-    // at a time. Binary data settles the byte facts within a few hundred
-    // bytes (a stray control first, as a rule, then an FF); behind that the
-    // line starts are found by memchr for the first few LFs, then by a
-    // search for an LF followed by a ruler mark.
-    static_assert(search::kBlockBytes == 16);
-    BlockSummary blocks;
-    // The LFs of 64 bytes as one mask, each block read by add.
-    const auto lfsOf64 = [&](std::int32_t at, auto add) {
-        return add(p + at) | add(p + at + 16) << 16 | add(p + at + 32) << 32 | add(p + at + 48) << 48;
-    };
-    const auto all64 = [&](std::int32_t at) {
-        NoteLinesIn64(s, p, at, n, lfsOf64(at, [&](const std::uint8_t* b) { return blocks.add(b); }));
-    };
-    // Every fact from every block until a stray control is seen (in binary
-    // data, within the first 64 bytes nearly always; in text, never): after
-    // the first 64 bytes, 128 a look until then, as text takes all of them.
-    if (k + 64 <= n) {
-        all64(k);
-        k += 64;
-    }
-    for (; k + 128 <= n && !blocks.oddControl(); k += 128) {
-        all64(k);
-        all64(k + 64);
-    }
-    if (k + 64 <= n && !blocks.oddControl()) {
-        all64(k);
-        k += 64;
-    }
-    // Then the highest byte alone, until an FF settles that as well. (Short
-    // of a stray control, no 64 bytes are left for this.)
-    for (; k + 64 <= n && !blocks.sawFf(); k += 64) {
-        NoteLinesIn64(s, p, k, n,
-                      lfsOf64(k, [&](const std::uint8_t* b) { return blocks.addPastStrayControl(b); }));
-    }
-    if (blocks.oddControl() && blocks.sawFf()) {
-        blocks.into(s);
-        NoteLinesFrom(s, p, k, n);
-        return s;
-    }
-    for (; k + 16 <= n; k += 16) NoteLinesIn64(s, p, k, n, blocks.add(p + k));
-    blocks.into(s);
+    k = narrow ? SummaryBlocks::Run<search::Narrow>(&s, p, n) : search::RunWidest<SummaryBlocks>(&s, p, n);
+#else
+    (void)narrow;
 #endif
     for (; k < n; ++k) {
         const std::uint8_t c = p[k];
@@ -199,12 +216,10 @@ HeaderSummary Summarise(const std::uint8_t* p, std::int32_t n) {
     return s;
 }
 
-}  // namespace
-
 const HeaderSummary& Summary() {
     SummaryCache& c = summaryCache;
     if (!c.valid || c.header != recognitionContext.header || c.headerLen != recognitionContext.headerLen) {
-        c.summary = Summarise(recognitionContext.header, recognitionContext.headerLen);
+        c.summary = SummariseBytes(recognitionContext.header, recognitionContext.headerLen);
         c.header = recognitionContext.header;
         c.headerLen = recognitionContext.headerLen;
         c.valid = true;
