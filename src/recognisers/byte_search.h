@@ -34,12 +34,16 @@
 #endif
 
 // 32-byte blocks where the processor has AVX2, chosen when the library
-// first asks: 64-bit x86 with GCC or clang, whose target attributes compile
-// one function for AVX2 in a build for the SSE2 baseline. (Not the 32-bit
-// DLL: its stack is not kept aligned for 32-byte spills.) A build with
+// first asks: 64-bit x86 with GCC, whose target attribute compiles one
+// function for AVX2 in a build for the SSE2 baseline, and whose flatten
+// attribute inlines a kernel into it whole. (Not with clang: its flatten,
+// as of clang 14, inlines only the calls written in the function itself,
+// and the rest of the kernel stays calls to the AVX2 operations, several
+// times slower than the 16-byte blocks. Not the 32-bit DLL: its stack is
+// not kept aligned for 32-byte spills.) A build with
 // PELLUX_NO_WIDE_SCANS (cmake -DPELLUX_WIDE_SCANS=OFF) takes the 16-byte
 // blocks everywhere, so their answers can be checked on an AVX2 machine.
-#if defined(PELLUX_SCAN_BLOCKS) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+#if defined(PELLUX_SCAN_BLOCKS) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(_WIN32) && !defined(PELLUX_NO_WIDE_SCANS)
 #include <immintrin.h>
 #define PELLUX_WIDE_SCANS 1
