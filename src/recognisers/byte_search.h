@@ -251,22 +251,11 @@ inline typename Ops::Block BlockOf(const BlockAt& blockAt, const std::uint8_t* a
     }
 }
 
-// The bytes equal to b among the 64 from at, as bits from at.
-template <typename Ops>
-inline std::uint64_t EqualOf64(const std::uint8_t* at, std::uint8_t b) {
-    std::uint64_t marks = 0;
-    for (std::int32_t k = 0; k < 64; k += Ops::kBytes) marks |= Ops::Lanes(Ops::Equal(Ops::Load(at + k), b)) << k;
-    return marks;
-}
-
-// MarksOf64 at the width of Ops. A block test may answer for 64 bytes at
-// once (Marks64<Ops>(at)), where its marks are quicker found as bit masks.
+// MarksOf64 at the width of Ops.
 template <typename Ops, typename BlockAt>
 inline std::uint64_t MarksOf64By(const BlockAt& blockAt, const std::uint8_t* at) {
     static_assert(Ops::kBytes == 16 || Ops::kBytes == 32);
-    if constexpr (requires { blockAt.template Marks64<Ops>(at); }) {
-        return blockAt.template Marks64<Ops>(at);
-    } else if constexpr (Ops::kBytes == 16) {
+    if constexpr (Ops::kBytes == 16) {
         return MarksOf64(blockAt, at);
     } else {
         const typename Ops::Block m0 = BlockOf<Ops>(blockAt, at);
@@ -600,18 +589,6 @@ struct OnePair {
         return Ops::And(Ops::Equal(Ops::Load(at), pair.first), Ops::Equal(Ops::Load(at + 1), pair.second));
     }
     Block operator()(const std::uint8_t* at) const { return Mark<Narrow>(at); }
-    // The second bytes as a mask moved down by one: one comparison a block
-    // for each byte of the pair (one in all for a doubled byte), where the
-    // blocks at at + 1 would be loaded again, across cache lines as often.
-    // Byte at + 64 is the second of the last: it is below to.
-    template <typename Ops>
-    std::uint64_t Marks64(const std::uint8_t* at) const {
-        const std::uint64_t first = EqualOf64<Ops>(at, pair.first);
-        if (first == 0) return 0;
-        const std::uint64_t second = pair.second == pair.first ? first : EqualOf64<Ops>(at, pair.second);
-        const std::uint64_t last = at[64] == pair.second ? std::uint64_t{1} << 63 : 0;
-        return first & (second >> 1 | last);
-    }
 #endif
     bool operator()(const std::uint8_t* p, std::int32_t k) const {
         return p[k] == pair.first && p[k + 1] == pair.second;
