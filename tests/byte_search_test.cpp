@@ -223,6 +223,11 @@ void ExpectWidthsAgree(const Bytes& b, const BlockAt& test, std::int32_t to, con
 }
 
 TEST(ByteSearch, BothBlockWidthsFindTheSameMarks) {
+#if defined(PELLUX_SCAN_WIDE_BLOCKS)
+    if (!search::WideBlocksRun()) GTEST_SKIP() << "this processor has no AVX2: the widest blocks are 16 bytes";
+#else
+    GTEST_SKIP() << "this build scans 16-byte blocks alone";
+#endif
     std::mt19937 random(19);
     const search::OnePair dots{{'.', '.'}};
     const search::OnePair lineEnd{{0x14, 0x0D}};

@@ -93,12 +93,15 @@ TEST(HeaderSummary, EachFactAtEveryPlaceAndLength) {
         // in a row, each way round: the lane must remember the stray one.
         {"LF, 1F a block on", std::string("\n").append(15, 'x').append("\x1F")},
         {"01, tab a block on", std::string("\x01").append(15, 'x').append("\t")},
+        {"LF, 1F a wide block on", std::string("\n").append(31, 'x').append("\x1F")},
+        {"01, tab a wide block on", std::string("\x01").append(31, 'x').append("\t")},
         {"LF dot", "\n."},       {"8A dot", "\x8A."},      {"dot", "."},
         {"ruler", std::string("\n").append(kRuler)}, {"short ruler", std::string("\n").append(kRuler, 1)},
         {"ruler with a space", std::string("\nL").append(10, '.').append(" ").append(11, '.')},
     };
     for (const auto& plant : kPlants) {
-        for (std::size_t len = 0; len <= 70; ++len) {
+        // Up to 100 bytes: past the first 64 and the blocks behind them.
+        for (std::size_t len = 0; len <= 100; ++len) {
             for (std::size_t at = 0; at + plant.bytes.size() <= len; ++at) {
                 std::vector<std::uint8_t> b(len, 'x');
                 std::memcpy(b.data() + at, plant.bytes.data(), plant.bytes.size());

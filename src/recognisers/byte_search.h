@@ -2,10 +2,11 @@
 // Searches through the header for the recognisers whose loops walk it in
 // search of a few byte values: each returns the position of the next byte of
 // interest, so the loop can jump there instead of looking at every byte in
-// between. Where the processor has SSE2 they look at 16 bytes at a time; on
-// other targets they look at one byte at a time, with the same results. This
-// header is the one place that holds processor-specific code: recognisers
-// build their block tests from the operations below.
+// between. Where the processor has SSE2 they look at 16 bytes at a time,
+// and the kernels written over a block-ops type (RunWidest) at 32 where it
+// also has AVX2; on other targets they look at one byte at a time, with the
+// same results. This header is the one place that holds processor-specific
+// code: recognisers build their block tests from the operations below.
 //
 // Every search covers [from, to) and answers the first position in it whose
 // byte is of interest, or max(from, to) when there is none. The caller keeps
@@ -39,14 +40,15 @@
 // attribute inlines a kernel into it whole. (Not with clang: its flatten,
 // as of clang 14, inlines only the calls written in the function itself,
 // and the rest of the kernel stays calls to the AVX2 operations, several
-// times slower than the 16-byte blocks. Not the 32-bit DLL: its stack is
-// not kept aligned for 32-byte spills.) A build with
-// PELLUX_NO_WIDE_SCANS (cmake -DPELLUX_WIDE_SCANS=OFF) takes the 16-byte
-// blocks everywhere, so their answers can be checked on an AVX2 machine.
+// times slower than the 16-byte blocks. Not with GCC for 64-bit Windows:
+// it does not realign the stack for 32-byte spills; the 32-bit DLL is no
+// 64-bit x86 in the first place.) A build with PELLUX_NO_WIDE_SCANS (cmake
+// -DPELLUX_WIDE_SCANS=OFF) takes the 16-byte blocks everywhere, so their
+// answers can be checked on an AVX2 machine.
 #if defined(PELLUX_SCAN_BLOCKS) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(_WIN32) && !defined(PELLUX_NO_WIDE_SCANS)
 #include <immintrin.h>
-#define PELLUX_WIDE_SCANS 1
+#define PELLUX_SCAN_WIDE_BLOCKS 1
 #endif
 
 namespace plx {
@@ -142,7 +144,7 @@ struct Narrow {
     }
 };
 
-#if defined(PELLUX_WIDE_SCANS)
+#if defined(PELLUX_SCAN_WIDE_BLOCKS)
 #define PELLUX_AVX2 __attribute__((target("avx2")))
 
 // A 32-byte block, in a struct larger than the vector so that every
@@ -150,37 +152,42 @@ struct Narrow {
 // compiled on its own (where nothing is inlined, as without optimisation)
 // calls these AVX2 functions without being one, and a bare 32-byte vector
 // would travel in a register on one side of the call and in memory on the
-// other.
+// other (what GCC's -Wpsabi warns of: a wrong answer, at -O0). The
+// operations take blocks by reference, which keeps GCC's note on the
+// passing of 32-byte aligned values quiet as well.
 struct WideBlock {
     __m256i v;
     std::uint8_t inMemory;
 };
+static_assert(sizeof(WideBlock) > sizeof(__m256i), "a block larger than the vector is passed in memory");
 
 struct Wide {
     using Block = WideBlock;
     static constexpr std::int32_t kBytes = 32;
+    // A block of a vector: only ever called from AVX2 code, where the vector
+    // travels in a register on both sides.
     PELLUX_AVX2 static Block Of(__m256i v) { return Block{v, 0}; }
     PELLUX_AVX2 static Block Load(const std::uint8_t* p) {
         return Of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
     }
     PELLUX_AVX2 static Block Splat(std::uint8_t v) { return Of(_mm256_set1_epi8(static_cast<char>(v))); }
-    PELLUX_AVX2 static Block Equal(Block v, std::uint8_t b) {
+    PELLUX_AVX2 static Block Equal(const Block& v, std::uint8_t b) {
         return Of(_mm256_cmpeq_epi8(v.v, _mm256_set1_epi8(static_cast<char>(b))));
     }
-    PELLUX_AVX2 static Block Or(Block a, Block b) { return Of(_mm256_or_si256(a.v, b.v)); }
-    PELLUX_AVX2 static Block And(Block a, Block b) { return Of(_mm256_and_si256(a.v, b.v)); }
-    PELLUX_AVX2 static Block Max(Block a, Block b) { return Of(_mm256_max_epu8(a.v, b.v)); }
-    PELLUX_AVX2 static Block Min(Block a, Block b) { return Of(_mm256_min_epu8(a.v, b.v)); }
+    PELLUX_AVX2 static Block Or(const Block& a, const Block& b) { return Of(_mm256_or_si256(a.v, b.v)); }
+    PELLUX_AVX2 static Block And(const Block& a, const Block& b) { return Of(_mm256_and_si256(a.v, b.v)); }
+    PELLUX_AVX2 static Block Max(const Block& a, const Block& b) { return Of(_mm256_max_epu8(a.v, b.v)); }
+    PELLUX_AVX2 static Block Min(const Block& a, const Block& b) { return Of(_mm256_min_epu8(a.v, b.v)); }
     PELLUX_AVX2 static Block Zero() { return Of(_mm256_setzero_si256()); }
-    PELLUX_AVX2 static bool AnyBelow(Block v, std::uint8_t limit) {
+    PELLUX_AVX2 static bool AnyBelow(const Block& v, std::uint8_t limit) {
         const __m256i below = _mm256_subs_epu8(_mm256_set1_epi8(static_cast<char>(limit)), v.v);
         return _mm256_testz_si256(below, below) == 0;
     }
-    PELLUX_AVX2 static bool Any(Block marks) { return _mm256_movemask_epi8(marks.v) != 0; }
-    PELLUX_AVX2 static std::uint64_t Lanes(Block m) {
+    PELLUX_AVX2 static bool Any(const Block& marks) { return _mm256_movemask_epi8(marks.v) != 0; }
+    PELLUX_AVX2 static std::uint64_t Lanes(const Block& m) {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(m.v));
     }
-    PELLUX_AVX2 static std::uint8_t Highest(Block v) {
+    PELLUX_AVX2 static std::uint8_t Highest(const Block& v) {
         const __m128i halves = _mm_max_epu8(_mm256_castsi256_si128(v.v), _mm256_extracti128_si256(v.v, 1));
         return Narrow::Highest(halves);
     }
@@ -208,7 +215,7 @@ __attribute__((target("avx2"), flatten, noinline)) auto RunWide(Args... args) {
 // Kernel is a struct with a static member function template Run over Ops.
 template <typename Kernel, typename... Args>
 inline auto RunWidest(Args... args) {
-#if defined(PELLUX_WIDE_SCANS)
+#if defined(PELLUX_SCAN_WIDE_BLOCKS)
     if (WideBlocksRun()) return RunWide<Kernel>(args...);
 #endif
     return Kernel::template Run<Narrow>(args...);

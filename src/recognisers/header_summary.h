@@ -40,8 +40,9 @@ struct HeaderSummary {
 const HeaderSummary& Summary();
 
 // The summary of n bytes at p, as Summary() makes it, by the widest blocks
-// the processor runs; narrow takes 16-byte blocks where it runs wider ones,
-// so the tests can hold both to the same answers.
+// the processor runs. narrow is for the tests alone: it takes 16-byte
+// blocks where the processor runs wider ones, so that both can be held to
+// the same answers.
 HeaderSummary SummariseBytes(const std::uint8_t* p, std::int32_t n, bool narrow = false);
 
 }  // namespace plx
