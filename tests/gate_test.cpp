@@ -73,6 +73,32 @@ std::vector<Bytes> HeadersAround(const Gate& gate, Random& random) {
             headers.push_back(Bytes().raw(0, lead.data(), lead.size()).padded(length, 0x20).resized(length));
         }
     }
+    // A mark: whole at its offset, behind each lead (or none), at and above
+    // the least length; then each of its bytes wrong in turn, and the whole
+    // mark a byte early or late.
+    if (!gate.mark.bytes.empty()) {
+        const Mark& mark = gate.mark;
+        std::vector<std::string_view> leads = LeadsOf(gate);
+        if (leads.empty()) leads.push_back({});
+        for (const std::string_view lead : leads) {
+            for (const std::size_t length : {least - 1, least, std::size_t{600}, std::size_t{4096}}) {
+                const auto withMarkAt = [&](std::int32_t offset) {
+                    Bytes h;
+                    for (std::size_t i = 0; i < length; ++i) h.byte(i, random.byte());
+                    h.raw(0, lead.data(), lead.size()).raw(offset, mark.bytes.data(), mark.bytes.size());
+                    return h.resized(length);
+                };
+                const Bytes whole = withMarkAt(mark.offset);
+                headers.push_back(whole);
+                for (std::size_t k = 0; k < mark.bytes.size(); ++k) {
+                    const std::size_t at = static_cast<std::size_t>(mark.offset) + k;
+                    if (at < length) headers.push_back(Bytes(whole).byte(at, whole.data()[at] ^ 0x01));
+                }
+                headers.push_back(withMarkAt(mark.offset - 1));
+                headers.push_back(withMarkAt(mark.offset + 1));
+            }
+        }
+    }
     for (const std::uint8_t fill : {0x00, 0x20, 0xFF}) headers.push_back(Bytes().padded(4096, fill));
     return headers;
 }

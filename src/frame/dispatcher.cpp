@@ -67,16 +67,28 @@ struct AdmittedRows {
 };
 constexpr AdmittedRows kAdmittedRows;
 
-// A gated row runs only when the header's first byte and length let it
-// through its recogniser's gate: shut, the recogniser would answer 0 and
-// write nothing, so passing over it changes no answer.
+// A gated row runs only when the header's first byte, length and mark let
+// it through its recogniser's gate: shut, the recogniser would answer 0 and
+// write nothing, so passing over it changes no answer. The mark is a
+// constant here, so its test folds to a compare or two.
 template <std::size_t Row>
-bool RowRuns(const RowSet& admitted, std::int32_t headerLen) {
-    if constexpr (!ProbeOrder[Row].gate.isGate()) {
+bool RowRuns(const RowSet& admitted, const HeaderView h) {
+    constexpr const Gate& gate = ProbeOrder[Row].gate;
+    if constexpr (!gate.isGate()) {
         return true;  // no gate
     } else {
-        static_assert(ProbeOrder[Row].gate.minLength >= 1, "a gate's least length is at least 1");
-        return admitted.has(Row) && headerLen >= ProbeOrder[Row].gate.minLength;
+        static_assert(gate.minLength >= 1, "a gate's least length is at least 1");
+        static_assert(gate.mark.bytes.empty() ||
+                          (gate.mark.offset > 0 && gate.mark.offset + std::int64_t(gate.mark.bytes.size()) <= gate.minLength),
+                      "a mark lies behind byte 0 and inside the least length");
+        if (h.size() < gate.minLength) return false;
+        if constexpr (gate.hasLeads()) {
+            if (!admitted.has(Row)) return false;
+        }
+        if constexpr (!gate.mark.bytes.empty()) {
+            if (!gate.mark.at(h)) return false;
+        }
+        return true;
     }
 }
 
@@ -90,10 +102,9 @@ std::int32_t RunProbeOrder(std::index_sequence<Row...>) {
     const HeaderView h = Header();
     // An empty header passes no gate: every gate names a lead.
     const RowSet admitted = h.size() > 0 ? kAdmittedRows.byFirstByte[h.data()[0]] : RowSet{};
-    const std::int32_t headerLen = h.size();
     std::int32_t result = 0;
     std::size_t decided = 0;
-    (void)(((RowRuns<Row>(admitted, headerLen) && (result = ProbeOrder[Row].check()) != 0) &&
+    (void)(((RowRuns<Row>(admitted, h) && (result = ProbeOrder[Row].check()) != 0) &&
             ((decided = Row), true)) ||
            ...);
     if (result != 0) {
