@@ -90,6 +90,7 @@ template <> inline constexpr Gate GateOf<CheckMacWord>{40, {Lead("\xFE")}};
 template <> inline constexpr Gate GateOf<CheckMacWrite>{20, {Lead("\x00\x06")}};
 template <> inline constexpr Gate GateOf<CheckMacWrite2>{150, {Lead("\x00.")}};
 template <> inline constexpr Gate GateOf<CheckWriteNow>{8, {"WriteNow"}};
+template <> inline constexpr Gate GateOf<CheckWordForWindows2>{30, {}, {24, Lead("\x80\x01\x00\x00")}};
 
 // text/integrated.cpp
 std::int32_t Check00040004Header();
@@ -105,6 +106,8 @@ template <> inline constexpr Gate GateOf<CheckBoboHeader>{10, {Lead("\x02"), Lea
 template <> inline constexpr Gate GateOf<CheckDigitalWpsPlus>{20, {Lead("HB\xD1\x07")}};
 template <> inline constexpr Gate GateOf<CheckQAndA>{40, {"TB"}};
 template <> inline constexpr Gate GateOf<CheckSamnaWord>{10, {Lead("\x1AS")}};
+template <> inline constexpr Gate GateOf<CheckEnable>{10, {}, {1, Lead("\xCD\xAB")}};
+template <> inline constexpr Gate GateOf<CheckFramework>{40, {}, {6, Lead("\xED\xFB")}};
 
 // text/interchange.cpp
 std::int32_t CheckAmiPro();
@@ -144,6 +147,9 @@ std::int32_t CheckAccess();
 std::int32_t CheckDBase();
 std::int32_t CheckFirstChoiceDatabase();
 std::int32_t CheckParadox();
+// The count byte and "GERBILDB", one letter short of the PFS document
+// identifier it resembles.
+template <> inline constexpr Gate GateOf<CheckFirstChoiceDatabase>{660, {}, {8, Lead("\x0C" "GERBILDB")}};
 
 // graphics/raster.cpp
 std::int32_t CheckBmp();
@@ -201,6 +207,8 @@ template <> inline constexpr Gate GateOf<CheckCdrDrawing>{12, {"R", "WL"}};  // 
 template <> inline constexpr Gate GateOf<CheckDcfe1802Header>{12, {Lead("\xDC\xFE\x18\x02")}};
 template <> inline constexpr Gate GateOf<CheckGraphicsFileBanner>{21, {Lead("\x1F\x00\x12" "QRV Graphics File\x00"),
                                                    Lead("<0000,Quorventia 3D -- Co")}};
+template <> inline constexpr Gate GateOf<Check0403Header>{10, {}, {3, Lead("\x04\x03")}};
+template <> inline constexpr Gate GateOf<CheckD3a8a8Header>{21, {}, {2, Lead("\xD3\xA8\xA8\x00")}};
 
 // graphics/presentation.cpp
 std::int32_t CheckFreelance();
@@ -217,6 +225,8 @@ std::int32_t CheckWindowsHelp();
 std::int32_t CheckZip();
 template <> inline constexpr Gate GateOf<CheckVis000Header>{21, {Lead("VIS000\x1A")}};
 template <> inline constexpr Gate GateOf<CheckZip>{21, {"PK"}};
+// "ENCR" may stand in for four of the template's blanks, never for its name.
+template <> inline constexpr Gate GateOf<CheckFormFlow>{31, {"FormFlow"}};
 
 
 }  // namespace plx

@@ -56,7 +56,7 @@ std::int32_t CheckVis000Header() {
 
 std::int32_t CheckFormFlow() {
     const HeaderView h = Header();
-    if (h.size() < 31) return 0;
+    if (!GateOf<CheckFormFlow>.admits(h)) return 0;
     std::int32_t matching = 0;
     for (std::int32_t i = 0; i < kFormFlowTemplateLength; ++i) {
         if (h.at(i) == static_cast<std::uint8_t>(kFormFlowTemplate[i])) ++matching;

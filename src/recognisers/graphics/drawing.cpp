@@ -121,8 +121,8 @@ std::int32_t CheckIges() {
 
 std::int32_t Check0403Header() {
     const HeaderView h = Header();
-    if (h.size() < 10) return 0;
-    if (h.byteIs(3, 0x04) && h.byteIs(4, 0x03) && h.at(8) <= 0x02) return code::k0403Header;
+    if (!GateOf<Check0403Header>.admits(h)) return 0;
+    if (h.at(8) <= 0x02) return code::k0403Header;
     return 0;
 }
 
@@ -144,8 +144,8 @@ std::int32_t CheckDcfe1802Header() {
 
 std::int32_t CheckD3a8a8Header() {
     const HeaderView h = Header();
-    if (h.size() < 21) return 0;
-    if (h.equals(2, "\xD3\xA8\xA8\x00") && h.byteIs(18, 0x05) && h.byteIs(19, 0x18)) return code::kD3a8a8Header;
+    if (!GateOf<CheckD3a8a8Header>.admits(h)) return 0;
+    if (h.byteIs(18, 0x05) && h.byteIs(19, 0x18)) return code::kD3a8a8Header;
     return 0;
 }
 

@@ -140,10 +140,7 @@ std::int32_t CheckAccess() {
 
 std::int32_t CheckFirstChoiceDatabase() {
     const HeaderView h = Header();
-    if (h.size() < kPfsMinLength) return 0;
-    // Nine bytes: the count byte and "GERBILDB", one letter short of the
-    // document identifier it resembles.
-    if (!h.equals(kPfsDocumentOffset, "\x0C" "GERBILDB")) return 0;
+    if (!GateOf<CheckFirstChoiceDatabase>.admits(h)) return 0;
     SetVersion(0);
     return code::kFirstChoiceDatabase;
 }

@@ -28,8 +28,7 @@ constexpr std::int32_t kFrameworkMinFrames = 2;
 
 std::int32_t CheckFramework() {
     const HeaderView h = Header();
-    if (h.size() < 40) return 0;
-    if (!h.byteIs(6, 0xED) || !h.byteIs(7, 0xFB)) return 0;
+    if (!GateOf<CheckFramework>.admits(h)) return 0;
     if (h.le16(12) < kFrameworkMinRelease || h.le16(24) < kFrameworkMinFrames) return 0;
     SetVersion(0);
     return code::kFramework;
@@ -49,9 +48,8 @@ std::int32_t CheckQAndA() {
 
 std::int32_t CheckEnable() {
     const HeaderView h = Header();
-    if (h.size() < 10) return 0;
+    if (!GateOf<CheckEnable>.admits(h)) return 0;
     if ((h.at(0) & 0x81) == 0) return 0;
-    if (!h.byteIs(1, 0xCD) || !h.byteIs(2, 0xAB)) return 0;
     const std::int32_t kind = h.at(5);
     if (kind < 0x10 || kind > 0x30) return 0;
     SetVersion(0);

@@ -20,9 +20,9 @@ constexpr std::int32_t kMacWriteCountLimit = 0x2020;
 
 std::int32_t CheckWordForWindows2() {
     const HeaderView h = Header();
-    if (h.size() < 30) return 0;
-    // The file header's magic word: byte 1 A5, and 0x180 at bytes 24-27.
-    if (!h.equals(24, "\x80\x01\x00\x00") || !h.byteIs(1, 0xA5)) return 0;
+    // The file header's magic word: 0x180 at bytes 24-27 (the gate), and
+    // byte 1 A5.
+    if (!GateOf<CheckWordForWindows2>.admits(h) || !h.byteIs(1, 0xA5)) return 0;
     switch (h.at(0)) {
         case 0x9B:
             SetVersion(0);
