@@ -48,8 +48,11 @@ struct Gate {
     // stayed a loop.
     [[gnu::always_inline]] bool admits(const HeaderView h) const {
         if (h.size() < minLength) return false;
-        if (!mark.bytes.empty() && !mark.at(h)) return false;
-        if (!hasLeads()) return true;
+        if (!mark.bytes.empty()) {
+            if (!mark.at(h)) return false;
+            if (!hasLeads()) return true;
+        }
+        // No lead: false, so that a gate that names nothing admits nothing.
         static_assert(kMaxLeads == 4, "one term a lead slot");
         return leadAt(h, leads[0]) || leadAt(h, leads[1]) || leadAt(h, leads[2]) || leadAt(h, leads[3]);
     }
