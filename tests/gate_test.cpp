@@ -4,7 +4,8 @@
 // without a call. Passing over is exact only while a shut gate means the
 // answer 0 with the version slot left alone, so that is tested for every
 // gate, with headers that carry the rest of a lead behind a wrong first
-// byte, a whole lead one byte too short, and the like; and the dispatcher's
+// byte, a whole lead one byte too short, a mark with a byte wrong or a byte
+// off its offset, and the like; and the dispatcher's
 // answers are compared with those of every row run in turn. (Whether a gate
 // is as wide as its format is a matter for each format's own tests and the
 // answer checker: a recogniser tests its gate first, so a gate too narrow
@@ -114,11 +115,12 @@ TEST(Gates, AShutGateMeansZeroWithTheVersionSlotLeftAlone) {
                 ASSERT_EQ(got, (Result{0, kUntouched})) << row.name << " on " << h.size() << " bytes from "
                                                         << int{h.size() > 0 ? h.data()[0] : -1};
             }
-            // The dispatcher passes over a row on the first byte and the
-            // length alone: that must never let by a header the gate admits.
+            // The dispatcher passes over a row on the first byte, the length
+            // and the mark: that must never shut out a header the gate admits.
             if (h.size() > 0 && row.gate.admits(view)) {
                 ASSERT_TRUE(row.gate.leadsWith(h.data()[0])) << row.name;
                 ASSERT_GE(static_cast<std::int32_t>(h.size()), row.gate.minLength) << row.name;
+                ASSERT_TRUE(row.gate.mark.bytes.empty() || row.gate.mark.at(view)) << row.name;
             }
         }
     }

@@ -100,7 +100,7 @@ bool RowRuns(const RowSet& admitted, const HeaderView h) {
 template <std::size_t... Row>
 std::int32_t RunProbeOrder(std::index_sequence<Row...>) {
     const HeaderView h = Header();
-    // An empty header passes no gate: every gate names a lead.
+    // An empty header passes no gate: every gate's least length is at least 1.
     const RowSet admitted = h.size() > 0 ? kAdmittedRows.byFirstByte[h.data()[0]] : RowSet{};
     std::int32_t result = 0;
     std::size_t decided = 0;

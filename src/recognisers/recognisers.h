@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "recognisers/gate.h"
+#include "recognisers/pfs_record.h"
 
 namespace plx {
 
@@ -149,7 +150,8 @@ std::int32_t CheckFirstChoiceDatabase();
 std::int32_t CheckParadox();
 // The count byte and "GERBILDB", one letter short of the PFS document
 // identifier it resembles.
-template <> inline constexpr Gate GateOf<CheckFirstChoiceDatabase>{660, {}, {8, Lead("\x0C" "GERBILDB")}};
+template <> inline constexpr Gate GateOf<CheckFirstChoiceDatabase>{kPfsMinLength, {},
+                                                               {kPfsDocumentOffset, Lead("\x0C" "GERBILDB")}};
 
 // graphics/raster.cpp
 std::int32_t CheckBmp();

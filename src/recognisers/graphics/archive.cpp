@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Files that are neither documents nor pictures: ZIP archives, Windows Help
 // files, "VIS000" files and FormFlow forms.
+#include <string_view>
+
 #include "frame/context.h"
 #include "recognisers/format_codes.h"
 #include "recognisers/recognisers.h"
@@ -23,6 +25,8 @@ constexpr std::uint8_t HelpSignatureTable[] = {
 // 9-12.
 constexpr char kFormFlowTemplate[] = "FormFlow          1.00";
 constexpr std::int32_t kFormFlowTemplateLength = sizeof kFormFlowTemplate - 1;
+static_assert(std::string_view(kFormFlowTemplate).starts_with(GateOf<CheckFormFlow>.leads[0]),
+              "the gate's lead is the template's start");
 constexpr std::int32_t kFormFlowEncryptedMark = 9;
 
 }  // namespace

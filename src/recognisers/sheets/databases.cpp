@@ -5,7 +5,6 @@
 // consistency of their table headers.
 #include "frame/context.h"
 #include "recognisers/format_codes.h"
-#include "recognisers/pfs_record.h"
 #include "recognisers/recognisers.h"
 
 namespace plx {
