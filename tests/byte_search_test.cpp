@@ -150,6 +150,50 @@ TEST(ByteSearch, SpacesAfterHighBytesMatchAPlainSearch) {
     }
 }
 
+// Two bytes, with or without the spaces behind a high-bit byte: a scan
+// over the candidates against a plain search, asked from 1 on (the test
+// reads the byte before each position), and at 16 bytes a block against
+// the widest blocks the processor runs, whose 32-byte loads of the bytes
+// before straddle the 16-byte ones' seams.
+template <bool kSpaces>
+void ExpectEitherByteOrSpaceAfterHighFound(std::mt19937& random, const Bytes& b, std::int32_t to) {
+    const std::uint8_t* p = b.data.get();
+    const auto matches = [](const std::uint8_t* q, std::int32_t k) {
+        return q[k] == '.' || q[k] == 0x1D || (kSpaces && q[k] == 0x20 && q[k - 1] >= 0x80);
+    };
+    const search::EitherByteOrSpaceAfterHigh<kSpaces> test{'.', 0x1D};
+    auto scan = search::Stops(b.view(), to, test, matches);
+    for (std::int32_t from = 1; from <= to;) {
+        std::int32_t expected = from;
+        while (expected < to && !matches(p, expected)) ++expected;
+        ASSERT_EQ(scan.Next(from), expected) << "spaces " << kSpaces << " from " << from << " to " << to;
+        from = expected + 1 + static_cast<std::int32_t>(random() % 3);
+    }
+#if defined(PELLUX_SCAN_BLOCKS)
+    for (std::int32_t k = 1; k <= to; ++k) {
+        const search::Marks64 narrow = search::FirstMarks64::Run<search::Narrow>(&test, &matches, p, k, to);
+        const search::Marks64 widest = search::FindMarks64(test, matches, p, k, to);
+        ASSERT_EQ(widest.at, narrow.at) << "spaces " << kSpaces << " from " << k << " to " << to;
+        ASSERT_EQ(widest.marks, narrow.marks) << "spaces " << kSpaces << " from " << k << " to " << to;
+    }
+#endif
+}
+
+TEST(ByteSearch, EitherByteOrSpaceAfterHighMatchesAPlainSearchAtBothWidths) {
+    std::mt19937 random(23);
+    for (const Density& d : Densities) {
+        for (const std::int32_t size : Sizes) {
+            for (int round = 0; round < 4; ++round) {
+                SCOPED_TRACE(d.name);
+                const Bytes b = Make(random, size, {'.', 0x1D, 0x20, 0xE5}, d.chance);
+                const std::int32_t to = size - static_cast<std::int32_t>(random() % 2);
+                ExpectEitherByteOrSpaceAfterHighFound<false>(random, b, to);
+                ExpectEitherByteOrSpaceAfterHighFound<true>(random, b, to);
+            }
+        }
+    }
+}
+
 // A block test that marks candidates says so itself, and a one-off search
 // with it keeps only the candidates its byte test accepts: dense lead bytes
 // with few of the right followers, where a search that took every mark
@@ -157,6 +201,7 @@ TEST(ByteSearch, SpacesAfterHighBytesMatchAPlainSearch) {
 static_assert(search::MarksKindOf<search::EitherPair>() == search::Marks::Candidates);
 static_assert(search::MarksKindOf<search::LeadThen<search::OneOf<1>>>() == search::Marks::Candidates);
 static_assert(search::MarksKindOf<search::OnePair>() == search::Marks::Exact);
+static_assert(search::MarksKindOf<search::EitherByteOrSpaceAfterHigh<true>>() == search::Marks::Candidates);
 
 TEST(ByteSearch, FindFirstAtWithCandidateMarksMatchesAPlainSearch) {
     std::mt19937 random(17);

@@ -198,6 +198,46 @@ TEST(CheckWordStar3To5, SoftSpacedWordEndsAmongDotsAndRecords) {
     });
 }
 
+// The stop that decides, at every offset across the seams of the scan's
+// 16-, 32- and 64-byte blocks, with the stops that do not decide behind it;
+// spoilt, it leaves the header refused. Each shape is scanned without and
+// with a high-bit byte in the header, which adds the soft spaces to the
+// blocks' test; that test reads the byte before each lane, across a seam
+// where the lane opens a block.
+TEST(CheckWordStar3To5, TheDecidingStopAtEveryOffsetAcrossTheBlockSeams) {
+    struct Shape {
+        const char* name;
+        Bytes others;  // placed at kOthersAt
+        Bytes deciding;  // placed so that its byte stopAt stands at the offset
+        std::size_t stopAt;
+        std::size_t spoilAt;  // in deciding
+        std::uint8_t spoilt;
+        Result taken;
+    };
+    constexpr std::size_t kOthersAt = 300;
+    constexpr std::size_t kLength = 700;
+    const Bytes r1 = Cat({Record(1), Bytes("x")});
+    const Shape shapes[] = {
+        {"sixth dot command", Cat({Bytes("\n"), Lines(".pa\n", 5)}), Bytes("\n.pa\n"), 1, 0, 'x', {4, 0}},
+        {"fourth record", Repeat(r1, 3), r1, 0, 2, 'x', {4, 3}},
+        {"hundredth soft space", Repeat(Bytes({'a', 0xE5, 0x20}), 99), Bytes({'a', 0xE5, 0x20}), 2, 1, 'e', {4, 2}},
+    };
+    for (const Shape& shape : shapes) {
+        for (const bool high : {false, true}) {
+            for (std::size_t offset = shape.stopAt; offset + shape.deciding.size() <= 260; ++offset) {
+                Bytes header = Bytes().padded(kLength, 'x').at(kOthersAt, shape.others);
+                if (high) header.byte(kLength - 10, 0xE5);
+                header.at(offset - shape.stopAt, shape.deciding);
+                EXPECT_EQ(RunCheck(CheckWordStar3To5, header), shape.taken)
+                    << shape.name << " at " << offset << (high ? ", with a high-bit byte" : "");
+                header.byte(offset - shape.stopAt + shape.spoilAt, shape.spoilt);
+                EXPECT_EQ(RunCheck(CheckWordStar3To5, header), (Result{0, 0}))
+                    << shape.name << " spoilt at " << offset << (high ? ", with a high-bit byte" : "");
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // CheckWordStar2000
 

@@ -646,5 +646,35 @@ inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
                  [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x20 && p[k - 1] >= 0x80; });
 }
 
+// The bytes a and b and, with kSpacesAfterHigh, the spaces behind a byte of
+// 0x80 or above, as candidates for a caller's test of the bytes around each
+// (for Stops, at either width): values rare in binary data and few in text,
+// found with one comparison a value. Reads the byte before at: the caller
+// asks from 1 on.
+template <bool kSpacesAfterHigh>
+struct EitherByteOrSpaceAfterHigh {
+    static constexpr Marks kMarks = Marks::Candidates;
+    std::uint8_t a;
+    std::uint8_t b;
+#if defined(PELLUX_SCAN_BLOCKS)
+    template <typename Ops>
+    typename Ops::Block Mark(const std::uint8_t* at) const {
+        const typename Ops::Block v = Ops::Load(at);
+        const typename Ops::Block either = Ops::Or(Ops::Equal(v, a), Ops::Equal(v, b));
+        if constexpr (!kSpacesAfterHigh) {
+            return either;
+        } else {
+            // A lane's mark is its top bit, which in the byte before it is
+            // set just where that byte is 0x80 or above.
+            return Ops::Or(either, Ops::And(Ops::Equal(v, 0x20), Ops::Load(at - 1)));
+        }
+    }
+    Block operator()(const std::uint8_t* at) const { return Mark<Narrow>(at); }
+#endif
+    bool operator()(const std::uint8_t* p, std::int32_t k) const {
+        return p[k] == a || p[k] == b || (kSpacesAfterHigh && p[k] == 0x20 && p[k - 1] >= 0x80);
+    }
+};
+
 }  // namespace search
 }  // namespace plx

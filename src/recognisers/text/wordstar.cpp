@@ -2,7 +2,6 @@
 // WordStar: the 128-byte header of versions 5.0 to 7.0, the headerless
 // documents of 3.x and 4.0 (dot commands, 0x1D records, soft-spaced word
 // ends), WordStar 2000, and WordStar for Windows with its relatives.
-#include <cstddef>
 #include <cstdint>
 
 #include "frame/context.h"
@@ -142,32 +141,14 @@ bool IsScanStop(const std::uint8_t* p, std::int32_t k) {
     return IsWordStarStop(p, k) || (kSoftSpaces && IsSoftSpace(p, k));
 }
 
-#if defined(PELLUX_SCAN_BLOCKS)
-// The dots and 1Ds of a block, and its spaces behind a high-bit byte, as
-// candidates for IsScanStop: all are rare in binary data and dots few in
-// text, so the test of the bytes around each is left to the candidates.
-template <bool kSoftSpaces>
-struct WordStarCandidateBlock {
-    static constexpr search::Marks kMarks = search::Marks::Candidates;
-    search::Block operator()(const std::uint8_t* at) const {
-        using namespace search;
-        const Block v = Load(at);
-        const Block marks = Or(Equal(v, kDot), Equal(v, kRecordMark));
-        if constexpr (!kSoftSpaces) return marks;
-        return Or(marks, SpaceAfterHighBlock{}(at));
-    }
-};
-#endif
-
 // Such positions from 1 on, below to; bytes up to to + 1 are read, so the
-// caller keeps to + 1 < h.size() and asks from 1 on.
+// caller keeps to + 1 < h.size() and asks from 1 on. The blocks mark the
+// dots and 1Ds, and the spaces behind a high-bit byte, as candidates for
+// IsScanStop: all are rare in binary data and dots few in text, so the test
+// of the bytes around each is left to the candidates.
 template <bool kSoftSpaces>
 auto WordStarStops(const HeaderView h, std::int32_t to) {
-#if defined(PELLUX_SCAN_BLOCKS)
-    WordStarCandidateBlock<kSoftSpaces> blockAt;
-#else
-    std::nullptr_t blockAt = nullptr;
-#endif
+    const search::EitherByteOrSpaceAfterHigh<kSoftSpaces> blockAt{kDot, kRecordMark};
     auto matchesAt = [](const std::uint8_t* p, std::int32_t k) { return IsScanStop<kSoftSpaces>(p, k); };
     return search::Stops(h, to, blockAt, matchesAt);
 }
