@@ -198,12 +198,13 @@ TEST(CheckWordStar3To5, SoftSpacedWordEndsAmongDotsAndRecords) {
     });
 }
 
-// The stop that decides, at every offset across the seams of the scan's
-// 16-, 32- and 64-byte blocks, with the stops that do not decide behind it;
-// spoilt, it leaves the header refused. Each shape is scanned without and
-// with a high-bit byte in the header, which adds the soft spaces to the
-// blocks' test; that test reads the byte before each lane, across a seam
-// where the lane opens a block.
+// The first stop the scan meets, at every offset across the seams of the
+// scan's 16-, 32- and 64-byte blocks, with the other stops it needs behind
+// it: found, the header is taken; spoilt, it is refused. Each shape is
+// scanned without and with a high-bit byte in the header, which adds the
+// soft spaces to the blocks' test (the soft-space shape holds one either
+// way); that test reads the byte before each lane, across a seam where the
+// lane opens a block.
 TEST(CheckWordStar3To5, TheDecidingStopAtEveryOffsetAcrossTheBlockSeams) {
     struct Shape {
         const char* name;

@@ -628,9 +628,16 @@ inline std::int32_t CountPairs(const HeaderView h, std::int32_t from, std::int32
 }
 
 #if defined(PELLUX_SCAN_BLOCKS)
+// The spaces behind a byte of 0x80 or above, at either width. A lane's mark
+// is its top bit, which in the byte before it is set just where that byte
+// is 0x80 or above. Reads the byte before at.
 struct SpaceAfterHighBlock {
     static constexpr Marks kMarks = Marks::Exact;
-    Block operator()(const std::uint8_t* at) const { return And(Equal(Load(at), 0x20), High(Load(at - 1))); }
+    template <typename Ops>
+    typename Ops::Block Mark(const std::uint8_t* at) const {
+        return Ops::And(Ops::Equal(Ops::Load(at), 0x20), Ops::Load(at - 1));
+    }
+    Block operator()(const std::uint8_t* at) const { return Mark<Narrow>(at); }
 };
 #endif
 
@@ -646,11 +653,11 @@ inline auto SpacesAfterHighBytes(const HeaderView h, std::int32_t to) {
                  [](const std::uint8_t* p, std::int32_t k) { return p[k] == 0x20 && p[k - 1] >= 0x80; });
 }
 
-// The bytes a and b and, with kSpacesAfterHigh, the spaces behind a byte of
-// 0x80 or above, as candidates for a caller's test of the bytes around each
-// (for Stops, at either width): values rare in binary data and few in text,
-// found with one comparison a value. Reads the byte before at: the caller
-// asks from 1 on.
+// Marks the bytes a and b and, with kSpacesAfterHigh, the spaces behind a
+// byte of 0x80 or above (SpaceAfterHighBlock), as candidates for a
+// caller's test of the bytes around each: a block test for Stops, at
+// either width, with no byte test of its own. With kSpacesAfterHigh it
+// reads the byte before at: the caller asks from 1 on.
 template <bool kSpacesAfterHigh>
 struct EitherByteOrSpaceAfterHigh {
     static constexpr Marks kMarks = Marks::Candidates;
@@ -664,16 +671,11 @@ struct EitherByteOrSpaceAfterHigh {
         if constexpr (!kSpacesAfterHigh) {
             return either;
         } else {
-            // A lane's mark is its top bit, which in the byte before it is
-            // set just where that byte is 0x80 or above.
-            return Ops::Or(either, Ops::And(Ops::Equal(v, 0x20), Ops::Load(at - 1)));
+            return Ops::Or(either, SpaceAfterHighBlock{}.template Mark<Ops>(at));
         }
     }
     Block operator()(const std::uint8_t* at) const { return Mark<Narrow>(at); }
 #endif
-    bool operator()(const std::uint8_t* p, std::int32_t k) const {
-        return p[k] == a || p[k] == b || (kSpacesAfterHigh && p[k] == 0x20 && p[k - 1] >= 0x80);
-    }
 };
 
 }  // namespace search
