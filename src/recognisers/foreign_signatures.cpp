@@ -66,8 +66,7 @@ constexpr ForeignSignature ForeignSignatureTable[] = {
 };
 
 bool FixedBytesMatch(const ForeignSignature& row, const HeaderView& header) {
-    // Every header is tested against every row: the first byte settles
-    // nearly all of them before a comparison of the rest.
+    // The first byte settles most rows before a comparison of the rest.
     if (!header.has(row.offset)) return false;
     const char first = static_cast<char>(header.at(row.offset));
     for (std::string_view bytes : row.anyOf) {
@@ -79,29 +78,43 @@ bool FixedBytesMatch(const ForeignSignature& row, const HeaderView& header) {
     return false;
 }
 
-// The first bytes of the rows whose bytes start at offset 0: a header
-// whose first byte is none of them can match only a row at another offset.
-std::array<bool, 256> StartBytes() {
-    std::array<bool, 256> set{};
+// The rows a header can match, by its first byte: those whose bytes start
+// at offset 0 with that byte, and every row at another offset; bit r for
+// row r. The loop below tries only these, in the table's order.
+using RowMask = std::uint64_t;
+static_assert(std::size(ForeignSignatureTable) <= 64, "a row mask holds every row");
+
+struct RowsByFirstByte {
+    std::array<RowMask, 256> byByte{};
+    RowMask notAtStart = 0;  // the rows at another offset: all an empty header can meet
+};
+
+RowsByFirstByte MakeRowsByFirstByte() {
+    RowsByFirstByte rows;
     for (std::size_t r = 0; r < std::size(ForeignSignatureTable); ++r) {
-        if (ForeignSignatureTable[r].offset != 0) continue;
-        for (std::size_t k = 0; k < std::size(ForeignSignatureTable[r].anyOf); ++k) {
-            const std::string_view bytes = ForeignSignatureTable[r].anyOf[k];
-            if (!bytes.empty()) set[static_cast<unsigned char>(bytes[0])] = true;
+        const RowMask bit = RowMask{1} << r;
+        if (ForeignSignatureTable[r].offset != 0) {
+            rows.notAtStart |= bit;
+            continue;
+        }
+        for (const std::string_view bytes : ForeignSignatureTable[r].anyOf) {
+            if (!bytes.empty()) rows.byByte[static_cast<unsigned char>(bytes[0])] |= bit;
         }
     }
-    return set;
+    for (RowMask& mask : rows.byByte) mask |= rows.notAtStart;
+    return rows;
 }
 // Made from the table once, at load (GCC 12 does not take the table's
 // string views in a constant expression).
-const std::array<bool, 256> FirstBytesAtStart = StartBytes();
+const RowsByFirstByte CandidateRows = MakeRowsByFirstByte();
 
 }  // namespace
 
 const ForeignSignature* MatchForeignSignature(const HeaderView& header) {
-    const bool startMayMatch = header.has(0) && FirstBytesAtStart[static_cast<std::uint8_t>(header.at(0))];
-    for (const ForeignSignature& row : ForeignSignatureTable) {
-        if (row.offset == 0 && !startMayMatch) continue;
+    RowMask rows = header.has(0) ? CandidateRows.byByte[static_cast<std::uint8_t>(header.at(0))]
+                                 : CandidateRows.notAtStart;
+    for (; rows != 0; rows &= rows - 1) {
+        const ForeignSignature& row = ForeignSignatureTable[__builtin_ctzll(rows)];
         if (FixedBytesMatch(row, header) && (row.alsoNeeds == nullptr || row.alsoNeeds(header))) return &row;
     }
     return nullptr;
