@@ -160,6 +160,14 @@ TEST(ForeignSignatures, NearMissesDoNotMatch) {
     for (const auto& c : cases) EXPECT_EQ(FormatOf(Match(c.bytes)), "(none)") << c.why;
 }
 
+// A row at another offset than 0 is tried whatever the first byte, and
+// where a header passes two rows the earlier one in the table names it.
+TEST(ForeignSignatures, RowsBehindByteZeroAndTheTablesOrder) {
+    const std::string isoMedia = "ISO base media (MP4, QuickTime, HEIF, AVIF)";
+    EXPECT_EQ(FormatOf(Match(Bytes("A").at(4, "ftyp"))), isoMedia) << "a first byte that begins no row";
+    EXPECT_EQ(FormatOf(Match(Bytes("RIFF").at(4, "ftyp").at(8, "WAVE"))), isoMedia) << "also a RIFF audio form";
+}
+
 TEST(ForeignSignatures, GivesZeroAndClearsTheVersionSlot) {
     for (const SignatureCase& c : Signatures()) {
         const Bytes bytes = WithText(c.bytes);

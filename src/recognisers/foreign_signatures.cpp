@@ -2,6 +2,7 @@
 #include "recognisers/foreign_signatures.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 
@@ -81,15 +82,15 @@ bool FixedBytesMatch(const ForeignSignature& row, const HeaderView& header) {
 // The rows a header can match, by its first byte: those whose bytes start
 // at offset 0 with that byte, and every row at another offset; bit r for
 // row r. The loop below tries only these, in the table's order.
-using RowMask = std::uint64_t;
-static_assert(std::size(ForeignSignatureTable) <= 64, "a row mask holds every row");
+using RowMask = std::uint32_t;
+static_assert(std::size(ForeignSignatureTable) <= 32, "a row mask holds every row");
 
 struct RowsByFirstByte {
     std::array<RowMask, 256> byByte{};
     RowMask notAtStart = 0;  // the rows at another offset: all an empty header can meet
 };
 
-RowsByFirstByte MakeRowsByFirstByte() {
+constexpr RowsByFirstByte MakeRowsByFirstByte() {
     RowsByFirstByte rows;
     for (std::size_t r = 0; r < std::size(ForeignSignatureTable); ++r) {
         const RowMask bit = RowMask{1} << r;
@@ -97,16 +98,14 @@ RowsByFirstByte MakeRowsByFirstByte() {
             rows.notAtStart |= bit;
             continue;
         }
-        for (const std::string_view bytes : ForeignSignatureTable[r].anyOf) {
+        for (const std::string_view& bytes : ForeignSignatureTable[r].anyOf) {
             if (!bytes.empty()) rows.byByte[static_cast<unsigned char>(bytes[0])] |= bit;
         }
     }
     for (RowMask& mask : rows.byByte) mask |= rows.notAtStart;
     return rows;
 }
-// Made from the table once, at load (GCC 12 does not take the table's
-// string views in a constant expression).
-const RowsByFirstByte CandidateRows = MakeRowsByFirstByte();
+constexpr RowsByFirstByte CandidateRows = MakeRowsByFirstByte();
 
 }  // namespace
 
@@ -114,7 +113,7 @@ const ForeignSignature* MatchForeignSignature(const HeaderView& header) {
     RowMask rows = header.has(0) ? CandidateRows.byByte[static_cast<std::uint8_t>(header.at(0))]
                                  : CandidateRows.notAtStart;
     for (; rows != 0; rows &= rows - 1) {
-        const ForeignSignature& row = ForeignSignatureTable[__builtin_ctzll(rows)];
+        const ForeignSignature& row = ForeignSignatureTable[std::countr_zero(rows)];
         if (FixedBytesMatch(row, header) && (row.alsoNeeds == nullptr || row.alsoNeeds(header))) return &row;
     }
     return nullptr;
